@@ -49,7 +49,9 @@ constexpr Pixel zero_row_point{136, 30};
 constexpr Pixel five_hundred_row_point{136, 249};
 
 constexpr Rgb marking{238, 236, 226};
+// Pure black is left undrawn, so every dark area of the dial is a near black.
 constexpr Rgb dial_black{8, 8, 9};
+constexpr Rgb readout_black{4, 4, 5};
 constexpr Rgb frame_dark{22, 23, 26};
 constexpr Rgb label_grey{196, 198, 202};
 constexpr Rgb knob_marker{255, 84, 24};
@@ -230,11 +232,11 @@ void draw_frame(Canvas& canvas, Opening outer, double corner) {
 void draw_drum_opening(Canvas& canvas, Opening o) {
     cairo_t* cr = canvas.cr();
     Pattern drum(cairo_pattern_create_linear(0.0, o.y, 0.0, o.y + o.height));
-    add_stop(drum.get(), 0.0, {2, 2, 2});
+    add_stop(drum.get(), 0.0, {10, 10, 11});
     add_stop(drum.get(), 0.3, {26, 26, 28});
     add_stop(drum.get(), 0.5, {34, 34, 36});
     add_stop(drum.get(), 0.7, {26, 26, 28});
-    add_stop(drum.get(), 1.0, {2, 2, 2});
+    add_stop(drum.get(), 1.0, {10, 10, 11});
     cairo_set_source(cr, drum.get());
     cairo_rectangle(cr, o.x, o.y, o.width, o.height);
     cairo_fill(cr);
@@ -264,7 +266,7 @@ constexpr Opening in_window{139.0, 171.0, 71.0, 24.0};
 void draw_readout_window(Canvas& canvas, Opening o) {
     cairo_t* cr = canvas.cr();
     draw_frame(canvas, {o.x - 2.0, o.y - 2.0, o.width + 4.0, o.height + 4.0}, 3.0);
-    canvas.set_colour(black);
+    canvas.set_colour(readout_black);
     cairo_rectangle(cr, o.x, o.y, o.width, o.height);
     cairo_fill(cr);
 }
