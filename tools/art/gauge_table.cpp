@@ -6,11 +6,13 @@
 namespace qx::art {
 
 std::vector<Artwork> draw_classic_timepiece();
+std::vector<Artwork> draw_heli_weatherscan();
 
 namespace {
 
 constexpr std::array gauges{
     GaugeArt{"QX_Classic_Timepiece", draw_classic_timepiece},
+    GaugeArt{"QX_Heli_Weatherscan", draw_heli_weatherscan},
 };
 
 } // namespace
