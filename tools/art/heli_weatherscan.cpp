@@ -63,7 +63,7 @@ constexpr Pixel sweep_right_point{190, 87};
 // Radii of the range arcs 20, 40, 60, 80 and 100, and of the display sector.
 constexpr double range_step = 26.0;
 constexpr std::array<int, 5> range_labels{20, 40, 60, 80, 100};
-constexpr double display_radius = 132.5;
+constexpr double display_radius = 131.0;
 
 constexpr Rgb band_black{6, 6, 7};
 constexpr Rgb panel{30, 33, 38};
