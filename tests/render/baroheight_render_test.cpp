@@ -37,7 +37,7 @@ int brightness(std::uint32_t rgb) {
 }
 
 TEST(AltimeterRender, LongNeedlePointsAtItsRowsAndNotAQuarterTurnAway) {
-    RenderHarness gauge(BAROHEIGHT_MODULE);
+    RenderHarness gauge(MODULE_QX_Heli_Baroheight);
     const ELEMENT_NEEDLE& n = needle(gauge);
     const host::Bitmap& bitmap = *gauge.resources().bitmap(n.header.resource_id);
     std::set<std::uint32_t> needle_colours(bitmap.pixels.begin(), bitmap.pixels.end());
@@ -119,7 +119,7 @@ TEST(AltimeterRender, DrumsShowWholeDigitsRollBetweenNumbersAndFlagBelowTenThous
         {"-250 holds every drum at zero", -250, Shows::whole, Shows::whole, Shows::whole,
          Shows::flag},
     };
-    RenderHarness gauge(BAROHEIGHT_MODULE);
+    RenderHarness gauge(MODULE_QX_Heli_Baroheight);
     for (const DrumView& c : cases) {
         const host::Picture picture = gauge.draw({{altitude_token, c.altitude}});
         const Shows expected[] = {c.tens, c.hundreds, c.thousands, c.ten_thousands};
@@ -156,7 +156,7 @@ TEST(AltimeterRender, ReadoutsLandInsideTheirPaintedWindows) {
         double hp;
         double in;
     } cases[] = {{1013.25, 29.92}, {998, 30.01}, {5, 5}};
-    RenderHarness gauge(BAROHEIGHT_MODULE);
+    RenderHarness gauge(MODULE_QX_Heli_Baroheight);
     const host::Bitmap& face = *gauge.resources().bitmap(face_bitmap);
     // Inside, the windows are painted in one near black.
     const std::uint32_t window_colour = face.at(100, 182);
