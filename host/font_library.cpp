@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -33,6 +34,9 @@ std::string pattern_string(FcPattern* pattern, const char* object) {
     }
     return reinterpret_cast<const char*>(value);
 }
+
+// The property of the font configuration that gives a stand-in face's FontFace::cell_height.
+constexpr char cell_height_property[] = "cellheight";
 
 // A Windows weight (100 thin to 900 black) on fontconfig's scale; 0 means regular.
 int fontconfig_weight(int windows_weight) {
@@ -90,6 +94,11 @@ FontFace FontLibrary::resolve(const std::string& name, int weight) const {
     face.style = pattern_string(match.get(), FC_STYLE);
     int index = 0;
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    double cell_height = 0.0;
+    if (FcPatternGetDouble(match.get(), cell_height_property, 0, &cell_height) == FcResultMatch &&
+        std::isfinite(cell_height) && cell_height >= 1.0) {
+        face.cell_height = cell_height;
+    }
 
     // cairo is given the file alone, so that no rendering setting of any configuration
     // comes along with it.

@@ -22,6 +22,11 @@ struct FontFace {
     // Ascent and descent of the face's lines, per pixel of font size.
     double ascent = 0.0;
     double descent = 0.0;
+    // The height of the cell of the Windows face it stands in for, in lines of this face: 1
+    // where the two are alike; more where this face's glyphs fill its whole line while the
+    // Windows face leaves room above and below its glyphs. The font configuration gives it as
+    // the property "cellheight".
+    double cell_height = 1.0;
 };
 
 class FontLibrary {

@@ -19,9 +19,9 @@ std::string windows_text_to_utf8(std::string_view text);
 // is not part of it is read in the Windows character set, and control characters are left out.
 std::string displayable_utf8(std::string_view text);
 
-// The font size in pixels for a box `box_height` pixels tall: the face's line, ascent and
-// descent, fills the box's height exactly, so a text sits inside the window painted for the
-// box the way a Windows font of that cell height does.
+// The font size in pixels for a box `box_height` pixels tall: the cell of the Windows face,
+// `cell_height` lines of the stand-in face, fills the box's height exactly, so a text sits
+// inside the window painted for the box the way a Windows font of that cell height does.
 double text_size_for_box(const FontFace& face, int box_height);
 
 // Draws `text` (UTF-8) for the text element `element` in user space gauge pixels: in

@@ -47,6 +47,8 @@ class RenderHarness {
     const host::ModuleResources& resources() const { return resources_; }
     const host::GaugeRenderer& renderer() const { return renderer_; }
     host::GaugeInstance& instance() { return instance_; }
+    // The host's side, for writing named variables as another panel part would.
+    host::HostServices& services() { return services_; }
 
   private:
     host::HostServices services_;

@@ -105,7 +105,12 @@ TEST(TextRender, TextLandsInsideItsBoxVerticallyCentred) {
                 EXPECT_LT(ink.right, (text_x + text_width) * scale) << what;
                 EXPECT_GE(ink.top, box.y * scale) << what;
                 EXPECT_LT(ink.bottom, (box.y + text_height) * scale) << what;
-                EXPECT_LT(ink.closest_to_colour, 90) << what << ": drawn in FORECOLOR";
+                // The seven-segment face stands about 7 pixels tall in a 14-pixel box (its
+                // Windows cell is taller than its line), with strokes thinner than a pixel at
+                // scale 1: its colour is judged where it is drawn larger.
+                if (scale > 1 || std::string(box.font) != "Quartz") {
+                    EXPECT_LT(ink.closest_to_colour, 90) << what << ": drawn in FORECOLOR";
+                }
                 const double ink_middle = (ink.top + ink.bottom + 1) / 2.0 / scale;
                 EXPECT_NEAR(ink_middle, box.y + text_height / 2.0, 2.5) << what;
                 if (c.overflows) {
