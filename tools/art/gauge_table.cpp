@@ -7,6 +7,7 @@ namespace qx::art {
 
 std::vector<Artwork> draw_classic_timepiece();
 std::vector<Artwork> draw_heli_baroheight();
+std::vector<Artwork> draw_heli_courseplot();
 std::vector<Artwork> draw_heli_weatherscan();
 std::vector<Artwork> draw_liner_bearingpair();
 std::vector<Artwork> draw_liner_groundclear();
@@ -16,6 +17,7 @@ namespace {
 constexpr std::array gauges{
     GaugeArt{"QX_Classic_Timepiece", draw_classic_timepiece},
     GaugeArt{"QX_Heli_Baroheight", draw_heli_baroheight},
+    GaugeArt{"QX_Heli_Courseplot", draw_heli_courseplot},
     GaugeArt{"QX_Heli_Weatherscan", draw_heli_weatherscan},
     GaugeArt{"QX_Liner_Bearingpair", draw_liner_bearingpair},
     GaugeArt{"QX_Liner_Groundclear", draw_liner_groundclear},
