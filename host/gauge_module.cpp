@@ -272,6 +272,33 @@ const char* element_kind_name(std::int32_t element_type) {
     }
 }
 
+std::vector<MODULE_VAR*> source_variables(ELEMENT_HEADER* element) {
+    switch (element->element_type) {
+    case ELEMENT_TYPE_NEEDLE:
+        return {&reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_STRING: {
+        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
+        return {&text->SOURCE_VAR_1, &text->SOURCE_VAR_2, &text->SOURCE_VAR_3};
+    }
+    case ELEMENT_TYPE_SLIDER: {
+        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        return {&slider->SOURCE_VAR_X, &slider->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_ICON:
+        return {&reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        return {&moving->SOURCE_VAR_X, &moving->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        return {&sprite->SOURCE_VAR_X, &sprite->SOURCE_VAR_Y, &sprite->SOURCE_VAR_0};
+    }
+    default:
+        return {};
+    }
+}
+
 GaugeModule::GaugeModule(const std::filesystem::path& path, HostServices& services)
     : services_(services), library_(std::make_unique<DynamicLibrary>(path)) {
     const ImageCheck check(library_->image(), path.string());

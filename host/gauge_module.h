@@ -68,5 +68,8 @@ inline constexpr std::size_t max_text_length = 4096;
 // The size of an element record of the given kind, 0 for an unknown kind.
 std::size_t element_record_size(std::int32_t element_type);
 const char* element_kind_name(std::int32_t element_type);
+// The host variables an element's record names as its sources, in record order, token-0 ones
+// included; none for a static image or an unknown kind.
+std::vector<MODULE_VAR*> source_variables(ELEMENT_HEADER* element);
 
 } // namespace host
