@@ -315,8 +315,9 @@ async function keepRefreshing() {
             await sleep(1000);
             continue;
         }
+        // Asking twice per update keeps the picture at most half an update behind.
         const running = page.state && page.state.running;
-        const period = running ? Math.min(250, 1000 / page.state.rate) : 250;
+        const period = running ? Math.min(250, 500 / page.state.rate) : 250;
         await sleep(Math.max(0, period - (performance.now() - started)));
     }
 }
