@@ -106,14 +106,13 @@ json gauge_list(ServedPanel& panel) {
 
 PageResponse picture(ServedPanel& panel, const std::string& name, const PageRequest& request) {
     const auto scale_text = request.query.find("scale");
-    const int scale = scale_text == request.query.end()
-                          ? panel.options().scale
-                          : static_cast<int>(whole_number(scale_text->second, "scale", 1,
-                                                          highest_scale));
+    const int scale =
+        scale_text == request.query.end()
+            ? panel.options().scale
+            : static_cast<int>(whole_number(scale_text->second, "scale", 1, highest_scale));
     return panel.with_gauge(name, [&](ServedGauge& gauge) {
-        return PageResponse{.status = 200,
-                            .content_type = "image/png",
-                            .body = gauge.picture_png(scale)};
+        return PageResponse{
+            .status = 200, .content_type = "image/png", .body = gauge.picture_png(scale)};
     });
 }
 
@@ -132,9 +131,8 @@ json write(ServedPanel& panel, const std::string& name, const std::vector<std::s
     }
     if (what == "named" && parts.size() == 5) {
         // All 32 bits may be given either way: -1 and 4294967295 are the same value.
-        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-            whole_number(parameter(request, "value"), "a named variable's value", INT32_MIN,
-                         UINT32_MAX)));
+        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole_number(
+            parameter(request, "value"), "a named variable's value", INT32_MIN, UINT32_MAX)));
         return panel.with_gauge(name, [&](ServedGauge& gauge) {
             gauge.write_named(parts[4], value);
             return gauge.state();
@@ -151,11 +149,10 @@ json write(ServedPanel& panel, const std::string& name, const std::vector<std::s
         const auto running = request.query.find("running");
         const auto rate = request.query.find("rate");
         const bool run = running != request.query.end() && truth(running->second, "running");
-        const int per_second =
-            rate == request.query.end()
-                ? 0
-                : static_cast<int>(whole_number(rate->second, "the rate", lowest_rate,
-                                                highest_rate));
+        const int per_second = rate == request.query.end()
+                                   ? 0
+                                   : static_cast<int>(whole_number(rate->second, "the rate",
+                                                                   lowest_rate, highest_rate));
         return panel.with_gauge(name, [&](ServedGauge& gauge) {
             if (running != request.query.end()) {
                 gauge.set_running(run);

@@ -2,17 +2,17 @@
 // assets, the served gauges, each gauge's description, state and picture, and the writes the
 // page makes (host variables, named variables, clicks, run and pause).
 //
-//   GET  /  /page.css  /page.js                  the page
-//   GET  /api/gauges                             the served gauges
-//   GET  /api/gauges/G                           G's size, tooltip and click areas
-//   GET  /api/gauges/G/state                     G's updates, variables, named variables, key events
-//   GET  /api/gauges/G/picture?scale=N           G's current frame as PNG
-//   POST /api/gauges/G/variables/TOKEN?value=V   set a host variable G reads
-//   POST /api/gauges/G/named/NAME?value=V        write a named variable G publishes
-//   POST /api/gauges/G/click?x=X&y=Y             a left click at a gauge point
-//   POST /api/gauges/G/repeat?x=X&y=Y            one repeat of the button held there
-//   POST /api/gauges/G/run?running=B&rate=N      run or pause G, and its updates a second
-//   POST /api/gauges/G/step                      one panel update
+//   GET  /  /page.css  /page.js                the page
+//   GET  /api/gauges                           the served gauges
+//   GET  /api/gauges/G                         G's size, tooltip and click areas
+//   GET  /api/gauges/G/state                   G's updates, variables and key events
+//   GET  /api/gauges/G/picture?scale=N         G's current frame as PNG
+//   POST /api/gauges/G/variables/TOKEN?value=V set a host variable G reads
+//   POST /api/gauges/G/named/NAME?value=V      write a named variable G publishes
+//   POST /api/gauges/G/click?x=X&y=Y           a left click at a gauge point
+//   POST /api/gauges/G/repeat?x=X&y=Y          one repeat of the button held there
+//   POST /api/gauges/G/run?running=B&rate=N    run or pause G; its updates a second
+//   POST /api/gauges/G/step                    one panel update
 #pragma once
 
 #include "served_panel.h"

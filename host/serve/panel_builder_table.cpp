@@ -1,6 +1,7 @@
 #include "panel_builder_table.h"
 
 #include <cctype>
+#include <charconv>
 #include <optional>
 
 namespace host::serve {
@@ -75,8 +76,8 @@ std::optional<std::size_t> token_mention(std::string_view cell, std::size_t at) 
         return at;
     }
     for (std::string_view separator : {"; ", ", ", " and "}) {
-        if (at >= separator.size() && cell.substr(at - separator.size(), separator.size()) ==
-                                          separator) {
+        if (at >= separator.size() &&
+            cell.substr(at - separator.size(), separator.size()) == separator) {
             return at - separator.size();
         }
     }
@@ -140,10 +141,15 @@ std::vector<VariableRole> variable_roles(std::string_view cell) {
         const std::size_t begin = mentions[i].second;
         const std::size_t end = i + 1 < mentions.size() ? mentions[i + 1].first : cell.size();
         const std::string_view clause = cell.substr(begin, end - begin);
-        const std::size_t digits = clause.find(' ');
-        const std::string_view after_token = clause.substr(digits + 1);
+        std::uint32_t token = 0;
+        const auto [digits_end, error] =
+            std::from_chars(clause.data(), clause.data() + clause.size(), token);
+        if (error != std::errc()) {
+            continue; // more digits than a token has
+        }
+        const std::string_view after_token = clause.substr(digits_end - clause.data() + 1);
         roles.push_back({
-            .token = static_cast<std::uint32_t>(std::stoul(std::string(clause.substr(0, digits)))),
+            .token = token,
             .role = std::string(trim(after_token.substr(0, clause_end(after_token, "(,:;")))),
             .description = std::string(trim(clause.substr(0, clause_end(clause, "")))),
         });

@@ -50,8 +50,8 @@ std::string token_list(const std::set<std::uint32_t>& tokens) {
 } // namespace
 
 ServedGauge::ServedGauge(const std::filesystem::path& module, HostServices& services,
-                         FontLibrary& fonts, std::string_view readme,
-                         std::uint32_t text_capacity, int rate)
+                         FontLibrary& fonts, std::string_view readme, std::uint32_t text_capacity,
+                         int rate)
     : services_(services), module_(module, services), resources_(module_),
       renderer_(module_, resources_, fonts), instance_(module_, services, text_capacity),
       roles_(gauge_variable_roles(readme, module_.name())), rate_(rate) {
@@ -91,8 +91,8 @@ ServedGauge::Clock::time_point ServedGauge::run_due(Clock::time_point now) {
     }
     if (next_frame_ <= now) {
         frame();
-        const auto period = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / rate_));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
         // A gauge that fell behind starts afresh rather than running the missed updates.
         next_frame_ = std::max(next_frame_ + period, now);
     }
@@ -123,8 +123,8 @@ void ServedGauge::show_change() {
 
 void ServedGauge::set_variable(std::uint32_t token, double value) {
     if (!tokens_read_.contains(token)) {
-        not_found(name() + " does not read host variable " + std::to_string(token) +
-                  "; it reads " + token_list(tokens_read_));
+        not_found(name() + " does not read host variable " + std::to_string(token) + "; it reads " +
+                  token_list(tokens_read_));
     }
     services_.set_variable(token, value);
     show_change();
@@ -182,10 +182,10 @@ void ServedGauge::absorb_calls() {
     }
 }
 
-std::string ServedGauge::role_of(std::uint32_t token) const {
+const VariableRole* ServedGauge::role_of(std::uint32_t token) const {
     const auto found =
         std::ranges::find_if(roles_, [&](const VariableRole& role) { return role.token == token; });
-    return found == roles_.end() ? std::string() : found->role;
+    return found == roles_.end() ? nullptr : &*found;
 }
 
 json ServedGauge::description() const {
@@ -214,25 +214,21 @@ json ServedGauge::description() const {
 json ServedGauge::state() const {
     // The README's order first, then any variable it does not give, by token.
     std::vector<std::uint32_t> order;
-    for (const VariableRole& role : roles_) {
-        if (tokens_read_.contains(role.token) && std::ranges::find(order, role.token) == order.end()) {
-            order.push_back(role.token);
-        }
-    }
-    for (std::uint32_t token : tokens_read_) {
-        if (std::ranges::find(order, token) == order.end()) {
+    const auto add = [&](std::uint32_t token) {
+        if (tokens_read_.contains(token) && std::ranges::find(order, token) == order.end()) {
             order.push_back(token);
         }
+    };
+    for (const VariableRole& role : roles_) {
+        add(role.token);
     }
+    std::ranges::for_each(tokens_read_, add);
     json variables = json::array();
     for (std::uint32_t token : order) {
-        json variable = {{"token", token},
-                         {"role", role_of(token)},
-                         {"value", number_json(services_.variable(token))}};
-        for (const VariableRole& role : roles_) {
-            if (role.token == token) {
-                variable["description"] = role.description;
-            }
+        json variable = {{"token", token}, {"value", number_json(services_.variable(token))}};
+        if (const VariableRole* role = role_of(token)) {
+            variable["role"] = role->role;
+            variable["description"] = role->description;
         }
         if (const VariableSpan* span = variable_span(token)) {
             variable["lowest"] = span->lowest;

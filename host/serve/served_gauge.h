@@ -93,7 +93,8 @@ class ServedGauge {
     void absorb_calls();
     nlohmann::json click_result(const ClickResult& result);
     void show_change();
-    std::string role_of(std::uint32_t token) const;
+    // The README's role of a variable the gauge reads, null when the README gives none.
+    const VariableRole* role_of(std::uint32_t token) const;
 
     HostServices& services_;
     GaugeModule module_;

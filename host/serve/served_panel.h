@@ -21,8 +21,8 @@
 namespace host::serve {
 
 struct PanelOptions {
-    int scale = 2;                   // the scale pictures are drawn at unless a request says
-    int rate = 18;                   // panel updates a second a gauge starts with
+    int scale = 2; // the scale pictures are drawn at unless a request says
+    int rate = 18; // panel updates a second a gauge starts with
     std::uint32_t text_capacity = 64;
 };
 

@@ -31,9 +31,13 @@ const StepCase step_cases[] = {
     {"radio altimeter bug up", 0x10311, {{615, 200}}, {{615, 210}}},
     {"radio altimeter bug held at 2500", 0x10311, {{615, 2495}}, {{615, 2500}}},
     {"radio altimeter bug held at 0", 0x10312, {{615, 5}}, {{615, 0}}},
-    {"barometric setting up, both units", 0x1015B, {{75, 1013}, {76, 1013 * inch}},
+    {"barometric setting up, both units",
+     0x1015B,
+     {{75, 1013}, {76, 1013 * inch}},
      {{75, 1014}, {76, 1014 * inch}}},
-    {"barometric setting held at its lowest", 0x1015C, {{75, 940}, {76, 940 * inch}},
+    {"barometric setting held at its lowest",
+     0x1015C,
+     {{75, 940}, {76, 940 * inch}},
      {{75, 940}, {76, 940 * inch}}},
     {"marker up", 0x10164, {{109, 12000}}, {{109, 12010}}},
     {"marker held at 0", 0x10165, {{109, 0}}, {{109, 0}}},
@@ -65,8 +69,8 @@ TEST(KeyEventTable, LeavesEventsItDoesNotKnowAlone) {
 }
 
 TEST(KeyEventTable, EveryKeyEventTheGaugesSendMovesAVariable) {
-    for (const char* module : {MODULE_QX_Heli_Baroheight, MODULE_QX_Heli_Courseplot,
-                               MODULE_QX_Liner_Groundclear}) {
+    for (const char* module :
+         {MODULE_QX_Heli_Baroheight, MODULE_QX_Heli_Courseplot, MODULE_QX_Liner_Groundclear}) {
         LoadedGauge gauge(module);
         for (const MOUSERECT* rect : gauge.module.mouse_rects()) {
             if (rect->rect_type != MOUSE_RECT_CHILD) {

@@ -74,7 +74,7 @@ TEST_F(PageRequests, EveryGaugeOffersTheVariablesItReadsWithTheirReadmeRoles) {
         std::vector<std::uint32_t> tokens;
         for (const json& variable : state["variables"]) {
             tokens.push_back(variable["token"]);
-            EXPECT_FALSE(variable["role"].get<std::string>().empty())
+            EXPECT_FALSE(variable.value("role", "").empty())
                 << test.gauge << " " << variable["token"];
             EXPECT_TRUE(variable.contains("lowest")) << test.gauge << " " << variable["token"];
         }
@@ -101,7 +101,8 @@ TEST_F(PageRequests, RolesAreTheReadmesUpToTheirFirstDetail) {
 TEST_F(PageRequests, AKnobClickIsLoggedAndActedOnByTheHost) {
     ask_json("POST", std::string(courseplot) + "/variables/107", {{"value", "359"}});
     // The right half of the HEADING SET knob.
-    const json click = ask_json("POST", std::string(courseplot) + "/click", {{"x", "46"}, {"y", "274"}});
+    const json click =
+        ask_json("POST", std::string(courseplot) + "/click", {{"x", "46"}, {"y", "274"}});
     EXPECT_EQ(click["calls"], 1);
     const json state = state_of(courseplot);
     ASSERT_EQ(state["key_events"].size(), 1u);
@@ -117,13 +118,13 @@ TEST_F(PageRequests, WritesReachTheHostAndThePictureIsDrawn) {
     // Paused, each write runs one panel update, and the open gate scrolls the picture a step.
     EXPECT_EQ(state["running"], false);
     EXPECT_EQ(variable(state, 61)["value"], 75.0);
-    const auto movement = std::ranges::find(state["named"], "movement", [](const json& named) {
-        return named["name"];
-    });
+    const auto movement = std::ranges::find(state["named"], "movement",
+                                            [](const json& named) { return named["name"]; });
     ASSERT_NE(movement, state["named"].end());
     EXPECT_EQ((*movement)["value"], 101);
 
-    const PageResponse picture = ask("GET", std::string(weatherscan) + "/picture", {{"scale", "1"}});
+    const PageResponse picture =
+        ask("GET", std::string(weatherscan) + "/picture", {{"scale", "1"}});
     EXPECT_EQ(picture.status, 200);
     EXPECT_EQ(picture.content_type, "image/png");
     EXPECT_EQ(picture.body.substr(1, 3), "PNG");
@@ -142,7 +143,10 @@ TEST_F(PageRequests, BadRequestsAreRefusedClearly) {
     const BadCase cases[] = {
         {"GET", "/api/gauges/QX_Nothing/state", {}, 404, "no gauge 'QX_Nothing' is served"},
         {"POST", "/api/gauges/QX_Nothing/variables/abc", {}, 404, "no gauge 'QX_Nothing'"},
-        {"POST", baro + "/variables/9999", {{"value", "1"}}, 404,
+        {"POST",
+         baro + "/variables/9999",
+         {{"value", "1"}},
+         404,
          "QX_Heli_Baroheight does not read host variable 9999; it reads 74, 75, 76, 109"},
         {"POST", baro + "/variables/0", {{"value", "1"}}, 400, "token must be a whole number"},
         {"POST", baro + "/variables/abc", {{"value", "1"}}, 400, "not 'abc'"},
@@ -151,11 +155,20 @@ TEST_F(PageRequests, BadRequestsAreRefusedClearly) {
         {"POST", baro + "/variables/74", {{"value", "1e999"}}, 400, "must be a number"},
         {"POST", baro + "/variables/74", {{"value", "12 "}}, 400, "must be a number"},
         {"POST", baro + "/variables/74", {}, 400, "needs the parameter 'value'"},
-        {"POST", baro + "/named/ratest", {{"value", "1"}}, 404,
+        {"POST",
+         baro + "/named/ratest",
+         {{"value", "1"}},
+         404,
          "publishes no named variable \"ratest\""},
-        {"POST", std::string(weatherscan) + "/named/movement", {{"value", "1.5"}}, 400,
+        {"POST",
+         std::string(weatherscan) + "/named/movement",
+         {{"value", "1.5"}},
+         400,
          "whole number"},
-        {"POST", std::string(weatherscan) + "/named/movement", {{"value", "4294967296"}}, 400,
+        {"POST",
+         std::string(weatherscan) + "/named/movement",
+         {{"value", "4294967296"}},
+         400,
          "whole number"},
         {"POST", baro + "/click", {{"x", "left"}, {"y", "3"}}, 400, "x must be a whole number"},
         {"POST", baro + "/click", {{"x", "3"}}, 400, "needs the parameter 'y'"},

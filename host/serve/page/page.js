@@ -144,7 +144,7 @@ function variableRow(variable) {
     slider.step = "any";
     slider.value = value;
     slider.dataset.token = variable.token;
-    slider.setAttribute("aria-label", `${variable.token} ${variable.role}`);
+    slider.setAttribute("aria-label", `${variable.token} ${variable.role || ""}`);
 
     const number = document.createElement("input");
     number.type = "number";
