@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace host::serve {
@@ -40,7 +41,8 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 PageResponse json_response(const json& body, int status = 200) {
-    return {.status = status, .content_type = "application/json", .body = body.dump()};
+    return {
+        .status = status, .content_type = "application/json", .body = body.dump(), .headers = {}};
 }
 
 const std::string& parameter(const PageRequest& request, const std::string& name) {
@@ -110,9 +112,19 @@ PageResponse picture(ServedPanel& panel, const std::string& name, const PageRequ
         scale_text == request.query.end()
             ? panel.options().scale
             : static_cast<int>(whole_number(scale_text->second, "scale", 1, highest_scale));
+    const auto after_text = request.query.find("after");
+    const std::optional<long long> after =
+        after_text == request.query.end()
+            ? std::nullopt
+            : std::optional(whole_number(after_text->second, "after", -1, INT32_MAX));
     return panel.with_gauge(name, [&](ServedGauge& gauge) {
-        return PageResponse{
-            .status = 200, .content_type = "image/png", .body = gauge.picture_png(scale)};
+        if (after == gauge.frames()) {
+            return PageResponse{.status = 204, .content_type = {}, .body = {}, .headers = {}};
+        }
+        return PageResponse{.status = 200,
+                            .content_type = "image/png",
+                            .body = gauge.picture_png(scale),
+                            .headers = {{"X-Gauge-Frame", std::to_string(gauge.frames())}}};
     });
 }
 
@@ -215,7 +227,8 @@ PageResponse answer(ServedPanel& panel, const PageRequest& request) {
                 }
                 return {.status = 200,
                         .content_type = std::string(file.content_type),
-                        .body = std::string(embedded_file(file.file).value_or(""))};
+                        .body = std::string(embedded_file(file.file).value_or("")),
+                        .headers = {}};
             }
         }
         return answer_api(panel, request);

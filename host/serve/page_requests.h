@@ -6,7 +6,8 @@
 //   GET  /api/gauges                           the served gauges
 //   GET  /api/gauges/G                         G's size, tooltip and click areas
 //   GET  /api/gauges/G/state                   G's updates, variables and key events
-//   GET  /api/gauges/G/picture?scale=N         G's current frame as PNG
+//   GET  /api/gauges/G/picture?scale=N&after=F G's current frame as PNG, with its update's
+//                                              number; none (204) while that is still F
 //   POST /api/gauges/G/variables/TOKEN?value=V set a host variable G reads
 //   POST /api/gauges/G/named/NAME?value=V      write a named variable G publishes
 //   POST /api/gauges/G/click?x=X&y=Y           a left click at a gauge point
@@ -32,6 +33,7 @@ struct PageResponse {
     int status = 200;
     std::string content_type;
     std::string body;
+    std::map<std::string, std::string> headers;
 };
 
 // Answers a request. A refused request is answered with its status and a JSON object

@@ -18,7 +18,12 @@ PageServer::PageServer(ServedPanel& panel, const std::string& address, int port)
         const PageResponse reply = answer(panel, page_request);
         response.status = reply.status;
         response.set_header("Cache-Control", "no-store");
-        response.set_content(reply.body, reply.content_type.c_str());
+        for (const auto& [header, value] : reply.headers) {
+            response.set_header(header, value);
+        }
+        if (!reply.body.empty()) {
+            response.set_content(reply.body, reply.content_type.c_str());
+        }
     };
     server_->Get(".*", handle);
     server_->Post(".*", handle);

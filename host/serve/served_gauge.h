@@ -51,6 +51,8 @@ class ServedGauge {
 
     // One panel update.
     void frame();
+    // Panel updates run so far.
+    int frames() const { return frames_; }
     // Runs a panel update if one is due at `now` while the gauge runs, and answers when the next
     // one is due (Clock::time_point::max() while paused).
     Clock::time_point run_due(Clock::time_point now);

@@ -128,6 +128,12 @@ TEST_F(PageRequests, WritesReachTheHostAndThePictureIsDrawn) {
     EXPECT_EQ(picture.status, 200);
     EXPECT_EQ(picture.content_type, "image/png");
     EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    const std::string frame = picture.headers.at("X-Gauge-Frame");
+    EXPECT_EQ(frame, std::to_string(state["frame"].get<int>()));
+    // No picture again until the gauge runs another update.
+    EXPECT_EQ(ask("GET", std::string(weatherscan) + "/picture", {{"after", frame}}).status, 204);
+    ask_json("POST", std::string(weatherscan) + "/step");
+    EXPECT_EQ(ask("GET", std::string(weatherscan) + "/picture", {{"after", frame}}).status, 200);
 }
 
 struct BadCase {
@@ -175,6 +181,7 @@ TEST_F(PageRequests, BadRequestsAreRefusedClearly) {
         {"POST", baro + "/run", {{"running", "maybe"}}, 400, "true or false"},
         {"POST", baro + "/run", {{"rate", "0"}}, 400, "the rate must be a whole number from 1"},
         {"GET", baro + "/picture", {{"scale", "9"}}, 400, "scale must be a whole number"},
+        {"GET", baro + "/picture", {{"after", "latest"}}, 400, "after must be a whole number"},
         {"GET", baro + "/variables/74", {}, 404, "no such request"},
         {"POST", baro + "/explode", {}, 404, "no such request"},
         {"GET", "/README.md", {}, 404, "no such page"},

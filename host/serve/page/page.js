@@ -33,6 +33,7 @@ const page = {
     variableKey: "",    // the tokens the variable rows were built for
     namedKey: "",
     lastKeyEvent: 0,
+    hostLost: false,    // whether the last request to the host failed
 };
 
 // Writes of host variables, one request at a time, the latest value of each token winning.
@@ -95,9 +96,19 @@ function formatNumber(value) {
 
 // Picture
 
-async function drawPicture(frame) {
+// Fetches the gauge's picture if it has run a panel update since the one shown.
+async function drawPicture() {
     const gauge = page.gauge;
-    const response = await request("GET", gaugePath("/picture"), {scale: page.scale});
+    const parameters = {scale: page.scale};
+    if (page.scaleShown === page.scale) {
+        parameters.after = page.frameShown;
+    }
+    const response = await request("GET", gaugePath("/picture"), parameters);
+    if (response.status === 204 || gauge !== page.gauge) {
+        return;
+    }
+    const frame = Number(response.headers.get("X-Gauge-Frame"));
+    const scale = parameters.scale;
     const url = URL.createObjectURL(await response.blob());
     const picture = $("#picture");
     picture.src = url;
@@ -110,7 +121,7 @@ async function drawPicture(frame) {
         return;
     }
     page.frameShown = frame;
-    page.scaleShown = page.scale;
+    page.scaleShown = scale;
     picture.dataset.gauge = gauge.name;
     picture.dataset.frame = frame;
     const now = performance.now();
@@ -296,30 +307,37 @@ function showState(state) {
 async function refresh() {
     const gauge = page.gauge;
     const state = await getJSON(gaugePath("/state"));
-    if (gauge !== page.gauge) {
-        return;
-    }
-    showState(state);
-    if (state.frame !== page.frameShown || page.scale !== page.scaleShown) {
-        await drawPicture(state.frame);
+    if (gauge === page.gauge) {
+        showState(state);
     }
 }
 
-async function keepRefreshing() {
+// Runs `step` again and again, `period()` milliseconds apart at most; a failure is shown and
+// tried again a second later.
+async function keepDoing(step, period) {
     for (;;) {
         const started = performance.now();
         try {
-            await refresh();
+            await step();
+            if (page.hostLost) {
+                page.hostLost = false;
+                showMessage("");
+            }
         } catch (error) {
+            page.hostLost = true;
             showMessage(`the host does not answer: ${error.message}`);
             await sleep(1000);
             continue;
         }
-        // Asking twice per update keeps the picture at most half an update behind.
-        const running = page.state && page.state.running;
-        const period = running ? Math.min(250, 500 / page.state.rate) : 250;
-        await sleep(Math.max(0, period - (performance.now() - started)));
+        await sleep(Math.max(0, period() - (performance.now() - started)));
     }
+}
+
+// The picture is asked for twice per panel update, so that it is at most half an update behind;
+// the state four times a second.
+function pictureInterval() {
+    const running = page.state && page.state.running;
+    return running ? Math.min(250, 500 / page.state.rate) : 250;
 }
 
 // Mouse on the picture
@@ -401,6 +419,7 @@ async function choose(name) {
     const gauge = await getJSON(`/api/gauges/${encodeURIComponent(name)}`);
     page.gauge = gauge;
     page.frameShown = -1;
+    page.scaleShown = 0;
     page.variableKey = "";
     page.namedKey = "";
     page.lastKeyEvent = -1;
@@ -453,7 +472,8 @@ async function start() {
     const first = served.gauges.some((gauge) => gauge.name === wanted) ? wanted
         : served.gauges[0].name;
     await choose(first);
-    keepRefreshing();
+    keepDoing(refresh, () => 250);
+    keepDoing(drawPicture, pictureInterval);
 }
 
 start().catch((error) => showMessage(`the page cannot start: ${error.message}`));
