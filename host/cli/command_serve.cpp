@@ -104,7 +104,11 @@ int run_serve(const Arguments& arguments) {
         } else if (auto plain = options.take_plain()) {
             const std::filesystem::path path(*plain);
             if (std::filesystem::is_directory(path)) {
-                std::ranges::copy(modules_in(path), std::back_inserter(modules));
+                const std::vector<std::filesystem::path> found = modules_in(path);
+                if (found.empty()) {
+                    throw UsageError("no gauge modules in " + path.string());
+                }
+                std::ranges::copy(found, std::back_inserter(modules));
             } else {
                 modules.push_back(path);
             }

@@ -25,6 +25,12 @@ PageServer::PageServer(ServedPanel& panel, const std::string& address, int port)
             response.set_content(reply.body, reply.content_type.c_str());
         }
     };
+    // The library would share the port with any other server that asks (SO_REUSEPORT); a port
+    // in use must be refused instead. SO_REUSEADDR alone lets a stopped server restart at once.
+    server_->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_->Get(".*", handle);
     server_->Post(".*", handle);
     // What the library answers by itself (a method the page never uses, say) is JSON as well.
