@@ -1,7 +1,8 @@
 // The live page's requests against the six gauges served together: every host variable a gauge
-// reads is found and carries its README role, writes and clicks reach the host, and a bad
-// request gets a clear refusal.
+// reads is found and carries its README role, writes and clicks reach the host, a bad request
+// gets a clear refusal, and the server keeps its port to itself.
 #include "page_requests.h"
+#include "page_server.h"
 #include "served_panel.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,11 @@ TEST_F(PageRequests, ThePageAndOnlyThePageIsServed) {
         EXPECT_FALSE(response.body.empty()) << path;
     }
     EXPECT_EQ(ask("GET", "/").content_type, "text/html; charset=utf-8");
+}
+
+TEST_F(PageRequests, APortInUseIsRefusedRatherThanShared) {
+    const host::serve::PageServer first(panel, "127.0.0.1", 0);
+    EXPECT_THROW(host::serve::PageServer(panel, "127.0.0.1", first.port()), std::runtime_error);
 }
 
 } // namespace
