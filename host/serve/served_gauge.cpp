@@ -94,8 +94,11 @@ ServedGauge::Clock::time_point ServedGauge::run_due(Clock::time_point now) {
         frame();
         const auto period =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
+        next_frame_ += period;
         // A gauge that fell behind starts afresh rather than running the missed updates.
-        next_frame_ = std::max(next_frame_ + period, now);
+        if (next_frame_ < now) {
+            next_frame_ = now + period;
+        }
     }
     return next_frame_;
 }
