@@ -34,6 +34,7 @@ const page = {
     namedKey: "",
     lastKeyEvent: 0,
     hostLost: false,    // whether the last request to the host failed
+    choices: 0,         // gauges chosen so far
 };
 
 // Writes of host variables, one request at a time, the latest value of each token winning.
@@ -416,7 +417,12 @@ function setUpPicture() {
 // Choosing a gauge
 
 async function choose(name) {
+    // Of several choices made in quick succession, the last one made wins.
+    const choice = ++page.choices;
     const gauge = await getJSON(`/api/gauges/${encodeURIComponent(name)}`);
+    if (choice !== page.choices) {
+        return;
+    }
     page.gauge = gauge;
     page.frameShown = -1;
     page.scaleShown = 0;
