@@ -79,45 +79,9 @@ void GaugeInstance::update_elements() {
 }
 
 void GaugeInstance::refresh_sources(ELEMENT_HEADER* element) {
-    const auto refresh = [&](MODULE_VAR& var) {
-        var.previous_value = var.value;
-        var.value = services_.variable(var.token);
-    };
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE:
-        refresh(reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR);
-        break;
-    case ELEMENT_TYPE_STRING: {
-        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
-        refresh(text->SOURCE_VAR_1);
-        refresh(text->SOURCE_VAR_2);
-        refresh(text->SOURCE_VAR_3);
-        break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        refresh(slider->SOURCE_VAR_X);
-        refresh(slider->SOURCE_VAR_Y);
-        break;
-    }
-    case ELEMENT_TYPE_ICON:
-        refresh(reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR);
-        break;
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        refresh(moving->SOURCE_VAR_X);
-        refresh(moving->SOURCE_VAR_Y);
-        break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        refresh(sprite->SOURCE_VAR_X);
-        refresh(sprite->SOURCE_VAR_Y);
-        refresh(sprite->SOURCE_VAR_0);
-        break;
-    }
-    default:
-        break;
+    for (MODULE_VAR* var : element_sources(element)) {
+        var->previous_value = var->value;
+        var->value = services_.variable(var->token);
     }
 }
 

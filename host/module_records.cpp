@@ -69,18 +69,10 @@ std::string element_name(std::size_t index) {
     return "element " + std::to_string(index + 1);
 }
 
-void check_callback(const ImageCheck& check, UPDATE_CALLBACK callback, const std::string& what) {
-    if (callback != nullptr) {
-        check.function(callback, what + "'s update callback");
-    }
-}
-
 // Checks the parameters of one element record of its kind.
 void check_element_parameters(const ImageCheck& check, ELEMENT_HEADER* element,
                               const std::string& what) {
     switch (element->element_type) {
-    case ELEMENT_TYPE_STATIC_IMAGE:
-        break;
     case ELEMENT_TYPE_NEEDLE: {
         auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
         if (needle->NONLINEARITY_COUNT < 1 || needle->NONLINEARITY_COUNT > max_calibration_points) {
@@ -89,7 +81,6 @@ void check_element_parameters(const ImageCheck& check, ELEMENT_HEADER* element,
         }
         check.record(needle->NONLINEARITY_TABLE, what + "'s calibration table",
                      needle->NONLINEARITY_COUNT);
-        check_callback(check, needle->CALLBACK, what);
         break;
     }
     case ELEMENT_TYPE_STRING: {
@@ -100,36 +91,20 @@ void check_element_parameters(const ImageCheck& check, ELEMENT_HEADER* element,
         if (text->SIZE_X < 0 || text->SIZE_Y < 0) {
             check.fail(what + " has a text box of negative size");
         }
-        check_callback(check, text->CALLBACK, what);
         break;
     }
-    case ELEMENT_TYPE_SLIDER: {
-        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        check_callback(check, slider->CALLBACK_X, what);
-        check_callback(check, slider->CALLBACK_Y, what);
-        break;
-    }
-    case ELEMENT_TYPE_ICON: {
-        auto* icon = reinterpret_cast<ELEMENT_ICON*>(element);
-        if (icon->NUM_ICONS < 0) {
+    case ELEMENT_TYPE_ICON:
+        if (reinterpret_cast<ELEMENT_ICON*>(element)->NUM_ICONS < 0) {
             check.fail(what + " has a negative number of pictures");
         }
-        check_callback(check, icon->CALLBACK, what);
+        break;
+    default:
         break;
     }
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        check_callback(check, moving->CALLBACK_X, what);
-        check_callback(check, moving->CALLBACK_Y, what);
-        break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        check_callback(check, sprite->CALLBACK_X, what);
-        check_callback(check, sprite->CALLBACK_Y, what);
-        check_callback(check, sprite->CALLBACK_0, what);
-        break;
-    }
+    for (UPDATE_CALLBACK callback : element_callbacks(element)) {
+        if (callback != nullptr) {
+            check.function(callback, what + "'s update callback");
+        }
     }
 }
 
@@ -229,6 +204,58 @@ std::vector<MOUSERECT*> walk_mouse_rects(const ImageCheck& check, GAUGEHDR* gaug
 }
 
 } // namespace
+
+std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element) {
+    switch (element->element_type) {
+    case ELEMENT_TYPE_NEEDLE:
+        return {&reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_STRING: {
+        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
+        return {&text->SOURCE_VAR_1, &text->SOURCE_VAR_2, &text->SOURCE_VAR_3};
+    }
+    case ELEMENT_TYPE_SLIDER: {
+        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        return {&slider->SOURCE_VAR_X, &slider->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_ICON:
+        return {&reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        return {&moving->SOURCE_VAR_X, &moving->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        return {&sprite->SOURCE_VAR_X, &sprite->SOURCE_VAR_Y, &sprite->SOURCE_VAR_0};
+    }
+    default:
+        return {};
+    }
+}
+
+std::vector<UPDATE_CALLBACK> element_callbacks(const ELEMENT_HEADER* element) {
+    switch (element->element_type) {
+    case ELEMENT_TYPE_NEEDLE:
+        return {reinterpret_cast<const ELEMENT_NEEDLE*>(element)->CALLBACK};
+    case ELEMENT_TYPE_STRING:
+        return {reinterpret_cast<const ELEMENT_STRING*>(element)->CALLBACK};
+    case ELEMENT_TYPE_SLIDER: {
+        const auto* slider = reinterpret_cast<const ELEMENT_SLIDER*>(element);
+        return {slider->CALLBACK_X, slider->CALLBACK_Y};
+    }
+    case ELEMENT_TYPE_ICON:
+        return {reinterpret_cast<const ELEMENT_ICON*>(element)->CALLBACK};
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        const auto* moving = reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(element);
+        return {moving->CALLBACK_X, moving->CALLBACK_Y};
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        const auto* sprite = reinterpret_cast<const ELEMENT_SPRITE*>(element);
+        return {sprite->CALLBACK_X, sprite->CALLBACK_Y, sprite->CALLBACK_0};
+    }
+    default:
+        return {};
+    }
+}
 
 std::size_t element_record_size(std::int32_t element_type) {
     switch (element_type) {

@@ -43,6 +43,11 @@ inline constexpr std::size_t max_failure_records = 256;
 inline constexpr std::size_t max_calibration_points = 1024;
 inline constexpr std::size_t max_text_length = 4096;
 
+// An element's own source variables, in stored order: the host variables it shows.
+std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element);
+// An element's update callbacks, in stored order, null where a record has none.
+std::vector<UPDATE_CALLBACK> element_callbacks(const ELEMENT_HEADER* element);
+
 // The size of an element record of the given kind, 0 for an unknown kind.
 std::size_t element_record_size(std::int32_t element_type);
 const char* element_kind_name(std::int32_t element_type);
