@@ -25,7 +25,11 @@ bool has_callback(const ELEMENT_HEADER* element) {
 Harness::Harness(const std::filesystem::path& module, HostServices& services, CheckResult& result)
     : services_(services), result_(result), module_(module, services),
       rules_(gauge_rules(module_.name())) {
-    services_.observe([this](const ServiceCall& call) {
+    note_calls();
+}
+
+void Harness::note_calls() {
+    for (const ServiceCall& call : services_.take_calls()) {
         switch (call.kind) {
         case ServiceCall::Kind::lookup_var:
             lookup_tokens_.insert(call.number);
@@ -40,11 +44,7 @@ Harness::Harness(const std::filesystem::path& module, HostServices& services, Ch
             ++key_events_;
             break;
         }
-    });
-}
-
-Harness::~Harness() {
-    services_.observe({});
+    }
 }
 
 GaugeInstance& Harness::add_instance(std::uint32_t text_capacity) {
@@ -145,7 +145,7 @@ void Harness::send(GaugeInstance& instance, std::int32_t service_id) {
     drawn_ = drawn_ || service_id == PANEL_SERVICE_PRE_DRAW;
     const auto before = named_values();
     instance.send(service_id);
-    services_.take_calls();
+    note_calls();
     const std::string call = "service " + std::to_string(service_id);
     check_named_rules(before, kind, call);
     if (service_id == PANEL_SERVICE_PRE_UPDATE) {
@@ -157,7 +157,7 @@ void Harness::update(GaugeInstance& instance) {
     const auto before = named_values();
     const std::size_t text_faults = instance.text_faults().size();
     instance.update_elements();
-    services_.take_calls();
+    note_calls();
     check_named_rules(before, CallKind::update, "an element update");
     check_elements(instance);
     check_text(instance, text_faults);
@@ -173,7 +173,7 @@ ClickResult Harness::click(GaugeInstance& instance, int x, int y, int repeats) {
     const auto before = named_values();
     const std::uint64_t events_before = key_events_;
     ClickResult result = instance.click(x, y, repeats);
-    services_.take_calls();
+    note_calls();
     const std::string call = "a click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     check_named_rules(before, CallKind::click, call);
     for (const std::int32_t returned : result.returned) {

@@ -24,7 +24,6 @@ class Harness {
   public:
     // Loads the module into `services`; faults go to `result`.
     Harness(const std::filesystem::path& module, HostServices& services, CheckResult& result);
-    ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -34,6 +33,7 @@ class Harness {
     // A new instance of the module's gauge whose text buffers hold `text_capacity` bytes.
     GaugeInstance& add_instance(std::uint32_t text_capacity = 64);
     GaugeInstance& instance(std::size_t index = 0) { return instances_.at(index); }
+    std::size_t instance_count() const { return instances_.size(); }
 
     // What the faults found next were found doing, such as "hostile value nan on every token".
     void set_context(std::string context) { context_ = std::move(context); }
@@ -59,6 +59,8 @@ class Harness {
   private:
     enum class CallKind { service, first_draw, update, click };
 
+    // Takes note of the calls the module made into the host since the last time.
+    void note_calls();
     std::map<std::string, std::int32_t> named_values() const;
     void check_named_rules(const std::map<std::string, std::int32_t>& before, CallKind kind,
                            const std::string& call);
