@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -58,13 +58,22 @@ class Harness {
 
   private:
     enum class CallKind { service, first_draw, update, click };
+    // A call into the gauge, described in words only when a fault names it.
+    struct Call {
+        CallKind kind;
+        std::int32_t service_id = 0;
+        int x = 0;
+        int y = 0;
+        std::string text() const;
+    };
+    // The values of the named variables that the gauge's rules speak of, in the rules' order.
+    using RuleValues = std::vector<std::optional<std::int32_t>>;
 
     // Takes note of the calls the module made into the host since the last time.
     void note_calls();
-    std::map<std::string, std::int32_t> named_values() const;
-    void check_named_rules(const std::map<std::string, std::int32_t>& before, CallKind kind,
-                           const std::string& call);
-    void check_bounds(const std::string& call);
+    RuleValues rule_values() const;
+    void check_named_rules(const RuleValues& before, const Call& call);
+    void check_bounds(const Call& call);
     void check_elements(const GaugeInstance& instance);
     void check_text(const GaugeInstance& instance, std::size_t faults_before);
     void fault(const std::string& what);
