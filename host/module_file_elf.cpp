@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace host {
@@ -64,9 +63,11 @@ std::vector<std::uint8_t> read_module_file(const std::filesystem::path& path) {
         throw LoadError(path.string() +
                         ": cannot load the module: cannot open the file: " + std::strerror(errno));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
         throw LoadError(path.string() + ": cannot load the module: cannot read the file");
     }
     return bytes;
