@@ -79,7 +79,7 @@ void GaugeInstance::update_elements() {
 }
 
 void GaugeInstance::refresh_sources(ELEMENT_HEADER* element) {
-    for (MODULE_VAR* var : source_variables(element)) {
+    for (MODULE_VAR* var : element_sources(element)) {
         var->previous_value = var->value;
         var->value = services_.variable(var->token);
     }

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "page_server.h"
 #include "served_panel.h"
+#include "validation_runner.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
-#include <system_error>
 #include <thread>
 
 namespace host::cli {
@@ -47,36 +47,6 @@ class StopSignals {
     sigset_t previous_{};
 };
 
-// The gauge modules under `directory` and its subdirectories, by path.
-std::vector<std::filesystem::path> modules_in(const std::filesystem::path& directory) {
-    std::vector<std::filesystem::path> modules;
-    std::error_code error;
-    for (auto entry = std::filesystem::recursive_directory_iterator(directory, error);
-         !error && entry != std::filesystem::recursive_directory_iterator();
-         entry.increment(error)) {
-        if (entry->is_regular_file() && entry->path().extension() == ".so") {
-            modules.push_back(entry->path());
-        }
-    }
-    if (error) {
-        throw UsageError("cannot read the directory " + directory.string() + ": " +
-                         error.message());
-    }
-    std::ranges::sort(modules);
-    return modules;
-}
-
-// Where the build puts the gauge modules: gauges/ beside the host's directory.
-std::filesystem::path built_gauges_directory() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        throw UsageError("cannot find where the program is (" + error.message() +
-                         "); name the modules to serve");
-    }
-    return program.parent_path().parent_path() / "gauges";
-}
-
 bool loopback(const std::string& address) {
     return address == "127.0.0.1" || address == "localhost" || address == "::1";
 }
@@ -104,7 +74,7 @@ int run_serve(const Arguments& arguments) {
         } else if (auto plain = options.take_plain()) {
             const std::filesystem::path path(*plain);
             if (std::filesystem::is_directory(path)) {
-                const std::vector<std::filesystem::path> found = modules_in(path);
+                const std::vector<std::filesystem::path> found = validation::modules_in(path);
                 if (found.empty()) {
                     throw UsageError("no gauge modules in " + path.string());
                 }
@@ -117,8 +87,8 @@ int run_serve(const Arguments& arguments) {
         }
     }
     if (modules.empty()) {
-        const std::filesystem::path built = built_gauges_directory();
-        modules = modules_in(built);
+        const std::filesystem::path built = built_modules_directory();
+        modules = validation::modules_in(built);
         if (modules.empty()) {
             throw UsageError("no gauge modules in " + built.string() + "; name the modules");
         }

@@ -55,14 +55,8 @@ ServedGauge::ServedGauge(const std::filesystem::path& module, HostServices& serv
                          int rate)
     : services_(services), module_(module, services), resources_(module_),
       renderer_(module_, resources_, fonts), instance_(module_, services, text_capacity),
-      roles_(gauge_variable_roles(readme, module_.name())), rate_(rate) {
-    for (const ElementNode& node : module_.elements()) {
-        for (const MODULE_VAR* var : source_variables(node.element)) {
-            if (var->token != 0) {
-                tokens_read_.insert(var->token);
-            }
-        }
-    }
+      roles_(gauge_variable_roles(readme, module_.name())),
+      tokens_read_(source_tokens(module_.elements())), rate_(rate) {
     instance_.install();
     instance_.initialize();
     absorb_calls();
