@@ -3,6 +3,7 @@
 #
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
+#   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
 #   ./project.sh deps | build | dist     the single steps
 set -eu
 cd "$(dirname "$0")"
@@ -10,7 +11,7 @@ cd "$(dirname "$0")"
 presets="native sanitize win32 win64"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
-libelf-dev nlohmann-json3-dev googletest libgtest-dev"
+libelf-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -56,6 +57,20 @@ dist() {
     scripts/previews build/native dist/previews
 }
 
+# The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
+# repetitions of each) and build/bench.md (its tables, as in the README).
+bench() {
+    say "building native"
+    cmake --preset native >/dev/null
+    cmake --build --preset native --target gauge_bench
+    say "benchmarks (a few minutes)"
+    build/native/bench/gauge_bench --benchmark_repetitions=3 \
+        --benchmark_display_aggregates_only=true \
+        --benchmark_out=build/bench.json --benchmark_out_format=json
+    scripts/bench-report build/bench.json >build/bench.md
+    say "results in build/bench.json, tables in build/bench.md"
+}
+
 run_tests() {
     for preset in $presets; do
         say "testing $preset"
@@ -66,11 +81,12 @@ run_tests() {
 case "${1:-}" in
 main) deps && build && dist ;;
 test) deps && build && run_tests ;;
+bench) deps && bench ;;
 deps) deps ;;
 build) build ;;
 dist) dist ;;
 *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -156,22 +156,10 @@ void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int sc
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
-    if (&instance.module() != &module_) {
-        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
-    }
     // Elements are drawn in the module's order, each after its parent, so later elements lie
-    // over earlier ones. An element whose draw flags, as its update callbacks left them, carry
-    // the hidden flag is not drawn; its children still are. The lit flag changes nothing: the
-    // stand-in host has no panel lighting.
+    // over earlier ones.
     for (std::size_t i = 0; i < elements_.size(); ++i) {
-        const ElementResult& result = instance.results()[i];
-        const std::uint32_t flags =
-            result.updated ? result.flags : elements_[i].element->image_flags;
-        if ((flags & DRAW_FLAG_HIDDEN) == 0) {
-            cairo_save(cr);
-            draw_element(cr, elements_[i], result);
-            cairo_restore(cr);
-        }
+        draw_element(cr, instance, i);
     }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(std::string("cannot draw the gauge: ") +
@@ -179,8 +167,26 @@ void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
     }
 }
 
-void GaugeRenderer::draw_element(cairo_t* cr, const Prepared& prepared,
-                                 const ElementResult& result) const {
+void GaugeRenderer::draw_element(cairo_t* cr, const GaugeInstance& instance,
+                                 std::size_t index) const {
+    if (&instance.module() != &module_) {
+        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
+    }
+    // An element whose draw flags, as its update callbacks left them, carry the hidden flag is
+    // not drawn; its children still are. The lit flag changes nothing: the stand-in host has no
+    // panel lighting.
+    const ElementResult& result = instance.results().at(index);
+    const Prepared& prepared = elements_.at(index);
+    const std::uint32_t flags = result.updated ? result.flags : prepared.element->image_flags;
+    if ((flags & DRAW_FLAG_HIDDEN) == 0) {
+        cairo_save(cr);
+        paint_element(cr, prepared, result);
+        cairo_restore(cr);
+    }
+}
+
+void GaugeRenderer::paint_element(cairo_t* cr, const Prepared& prepared,
+                                  const ElementResult& result) const {
     const ELEMENT_HEADER* element = prepared.element;
     const PIXPOINT at = element->position;
     const cairo_filter_t filter = moving_filter(prepared.filtered);
