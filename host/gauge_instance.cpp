@@ -11,8 +11,47 @@ namespace {
 constexpr std::size_t text_guard_size = 32;
 constexpr char text_guard = '\xA5';
 
+constexpr std::array<char, text_guard_size> text_guard_block = [] {
+    std::array<char, text_guard_size> block{};
+    block.fill(text_guard);
+    return block;
+}();
+
+// Whether the guard bytes behind a buffer's stated capacity are as they were filled in.
+bool guard_intact(const std::vector<char>& buffer, std::size_t capacity) {
+    return std::memcmp(buffer.data() + capacity, text_guard_block.data(), text_guard_size) == 0;
+}
+
 double call_or_source(UPDATE_CALLBACK callback, ELEMENT_HEADER* element, const MODULE_VAR& source) {
     return callback != nullptr ? callback(element) : source.value;
+}
+
+// An element's own source variables, which the host keeps current for their tokens.
+std::vector<MODULE_VAR*> source_vars(ELEMENT_HEADER* element) {
+    switch (element->element_type) {
+    case ELEMENT_TYPE_NEEDLE:
+        return {&reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_STRING: {
+        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
+        return {&text->SOURCE_VAR_1, &text->SOURCE_VAR_2, &text->SOURCE_VAR_3};
+    }
+    case ELEMENT_TYPE_SLIDER: {
+        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
+        return {&slider->SOURCE_VAR_X, &slider->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_ICON:
+        return {&reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR};
+    case ELEMENT_TYPE_MOVING_IMAGE: {
+        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
+        return {&moving->SOURCE_VAR_X, &moving->SOURCE_VAR_Y};
+    }
+    case ELEMENT_TYPE_SPRITE: {
+        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
+        return {&sprite->SOURCE_VAR_X, &sprite->SOURCE_VAR_Y, &sprite->SOURCE_VAR_0};
+    }
+    default:
+        return {};
+    }
 }
 
 bool box_holds(const PIXBOX& box, int x, int y) {
@@ -58,7 +97,14 @@ std::vector<const char*> value_names(std::int32_t element_type) {
 GaugeInstance::GaugeInstance(GaugeModule& module, HostServices& services,
                              std::uint32_t text_capacity)
     : module_(module), services_(services), text_capacity_(text_capacity),
-      results_(module.elements().size()), text_buffers_(module.elements().size()) {}
+      results_(module.elements().size()), text_buffers_(module.elements().size()) {
+    for (const ElementNode& node : module.elements()) {
+        std::vector<SourceBinding>& sources = sources_.emplace_back();
+        for (MODULE_VAR* var : source_vars(node.element)) {
+            sources.push_back({var, services.value_place(var->token)});
+        }
+    }
+}
 
 void GaugeInstance::send(std::int32_t service_id) {
     if (GAUGE_CALLBACK callback = module_.gauge()->gauge_callback) {
@@ -78,53 +124,17 @@ void GaugeInstance::update_elements() {
     }
 }
 
-void GaugeInstance::refresh_sources(ELEMENT_HEADER* element) {
-    const auto refresh = [&](MODULE_VAR& var) {
-        var.previous_value = var.value;
-        var.value = services_.variable(var.token);
-    };
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE:
-        refresh(reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR);
-        break;
-    case ELEMENT_TYPE_STRING: {
-        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
-        refresh(text->SOURCE_VAR_1);
-        refresh(text->SOURCE_VAR_2);
-        refresh(text->SOURCE_VAR_3);
-        break;
-    }
-    case ELEMENT_TYPE_SLIDER: {
-        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        refresh(slider->SOURCE_VAR_X);
-        refresh(slider->SOURCE_VAR_Y);
-        break;
-    }
-    case ELEMENT_TYPE_ICON:
-        refresh(reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR);
-        break;
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        refresh(moving->SOURCE_VAR_X);
-        refresh(moving->SOURCE_VAR_Y);
-        break;
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        refresh(sprite->SOURCE_VAR_X);
-        refresh(sprite->SOURCE_VAR_Y);
-        refresh(sprite->SOURCE_VAR_0);
-        break;
-    }
-    default:
-        break;
+void GaugeInstance::refresh_sources(int index) {
+    for (const SourceBinding& source : sources_[static_cast<std::size_t>(index)]) {
+        source.var->previous_value = source.var->value;
+        source.var->value = *source.value;
     }
 }
 
 void GaugeInstance::run_callbacks(int index) {
     ELEMENT_HEADER* element = module_.elements()[static_cast<std::size_t>(index)].element;
     ElementResult& result = results_[static_cast<std::size_t>(index)];
-    refresh_sources(element);
+    refresh_sources(index);
     switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
         auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
@@ -187,12 +197,9 @@ void GaugeInstance::prepare_text_buffer(int index, ELEMENT_STRING* text) {
 void GaugeInstance::collect_text(int index) {
     const std::vector<char>& buffer = text_buffers_[static_cast<std::size_t>(index)];
     ElementResult& result = results_[static_cast<std::size_t>(index)];
-    for (std::size_t i = text_capacity_; i < buffer.size(); ++i) {
-        if (buffer[i] != text_guard) {
-            text_faults_.push_back({index, "wrote past the buffer's stated capacity of " +
-                                               std::to_string(text_capacity_) + " bytes"});
-            break;
-        }
+    if (!guard_intact(buffer, text_capacity_)) {
+        text_faults_.push_back({index, "wrote past the buffer's stated capacity of " +
+                                           std::to_string(text_capacity_) + " bytes"});
     }
     const void* end = std::memchr(buffer.data(), '\0', text_capacity_);
     if (end == nullptr) {
