@@ -58,7 +58,11 @@ class GaugeRenderer {
         bool filtered = false;
         cairo_surface_t* picture = nullptr;
         cairo_surface_t* window = nullptr;
-        cairo_surface_t* detail = nullptr;
+        // The parts of a moving image's or sprite's images that are painted: only they are
+        // composited.
+        ImagePart picture_part;
+        ImagePart window_part;
+        ImagePart detail_part;
         std::map<int, cairo_surface_t*> icon_pictures;
         std::optional<NeedleCalibration> calibration;
         const FontFace* face = nullptr;
