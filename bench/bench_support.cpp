@@ -23,33 +23,6 @@ host::Scenario default_scenario(const std::filesystem::path& file) {
     return std::filesystem::exists(file) ? host::read_scenario_file(file) : host::Scenario{};
 }
 
-int callbacks_of(ELEMENT_HEADER* element) {
-    const auto present = [](UPDATE_CALLBACK callback) { return callback != nullptr ? 1 : 0; };
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE:
-        return present(reinterpret_cast<ELEMENT_NEEDLE*>(element)->CALLBACK);
-    case ELEMENT_TYPE_STRING:
-        return present(reinterpret_cast<ELEMENT_STRING*>(element)->CALLBACK);
-    case ELEMENT_TYPE_SLIDER: {
-        const auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        return present(slider->CALLBACK_X) + present(slider->CALLBACK_Y);
-    }
-    case ELEMENT_TYPE_ICON:
-        return present(reinterpret_cast<ELEMENT_ICON*>(element)->CALLBACK);
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        const auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        return present(moving->CALLBACK_X) + present(moving->CALLBACK_Y);
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        const auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        return present(sprite->CALLBACK_X) + present(sprite->CALLBACK_Y) +
-               present(sprite->CALLBACK_0);
-    }
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 std::vector<GaugeFiles> built_gauges() {
@@ -71,20 +44,18 @@ std::filesystem::path floor_fixture_module() {
 int update_callback_count(const host::GaugeModule& module) {
     int count = 0;
     for (const host::ElementNode& node : module.elements()) {
-        count += callbacks_of(node.element);
+        count += static_cast<int>(
+            std::ranges::count_if(host::element_callbacks(node.element),
+                                  [](UPDATE_CALLBACK callback) { return callback != nullptr; }));
     }
     return count;
 }
 
-SoundModulePresent::SoundModulePresent() : library_(dlopen(SOUND_DOUBLE, RTLD_NOW | RTLD_LOCAL)) {
-    if (library_ == nullptr) {
-        throw std::runtime_error(std::string("cannot load the GaugeSound test double: ") +
-                                 dlerror());
+SoundModulePresent::SoundModulePresent() : library_(SOUND_DOUBLE) {
+    if (!library_.held()) {
+        throw std::runtime_error(std::string("cannot load the GaugeSound test double ") +
+                                 SOUND_DOUBLE);
     }
-}
-
-SoundModulePresent::~SoundModulePresent() {
-    dlclose(library_);
 }
 
 bool sound_module_found() {

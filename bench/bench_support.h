@@ -7,6 +7,7 @@
 #include "gauge_module.h"
 #include "gauge_renderer.h"
 #include "host_services.h"
+#include "library_probe.h"
 #include "module_resources.h"
 #include "scenario_runner.h"
 
@@ -39,13 +40,11 @@ int update_callback_count(const host::GaugeModule& module);
 // that loads "GaugeSound.so" then finds it by its soname, as if it were installed.
 class SoundModulePresent {
   public:
+    // Throws std::runtime_error when the double cannot be loaded.
     SoundModulePresent();
-    ~SoundModulePresent();
-    SoundModulePresent(const SoundModulePresent&) = delete;
-    SoundModulePresent& operator=(const SoundModulePresent&) = delete;
 
   private:
-    void* library_;
+    host::LibraryReference library_;
 };
 
 // Whether a module's load of "GaugeSound.so" would succeed: the library is loaded in the

@@ -1,5 +1,6 @@
 #include "dynamic_library.h"
 #include "errors.h"
+#include "module_file_elf.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -41,6 +42,7 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
     // A path without a directory part would send dlopen to the library search; a module is
     // always loaded from the file named.
     const std::filesystem::path file = path.has_parent_path() ? path : "./" / path;
+    check_elf_module(read_module_file(file), path.string());
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();

@@ -26,34 +26,6 @@ double call_or_source(UPDATE_CALLBACK callback, ELEMENT_HEADER* element, const M
     return callback != nullptr ? callback(element) : source.value;
 }
 
-// An element's own source variables, which the host keeps current for their tokens.
-std::vector<MODULE_VAR*> source_vars(ELEMENT_HEADER* element) {
-    switch (element->element_type) {
-    case ELEMENT_TYPE_NEEDLE:
-        return {&reinterpret_cast<ELEMENT_NEEDLE*>(element)->SOURCE_VAR};
-    case ELEMENT_TYPE_STRING: {
-        auto* text = reinterpret_cast<ELEMENT_STRING*>(element);
-        return {&text->SOURCE_VAR_1, &text->SOURCE_VAR_2, &text->SOURCE_VAR_3};
-    }
-    case ELEMENT_TYPE_SLIDER: {
-        auto* slider = reinterpret_cast<ELEMENT_SLIDER*>(element);
-        return {&slider->SOURCE_VAR_X, &slider->SOURCE_VAR_Y};
-    }
-    case ELEMENT_TYPE_ICON:
-        return {&reinterpret_cast<ELEMENT_ICON*>(element)->SOURCE_VAR};
-    case ELEMENT_TYPE_MOVING_IMAGE: {
-        auto* moving = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-        return {&moving->SOURCE_VAR_X, &moving->SOURCE_VAR_Y};
-    }
-    case ELEMENT_TYPE_SPRITE: {
-        auto* sprite = reinterpret_cast<ELEMENT_SPRITE*>(element);
-        return {&sprite->SOURCE_VAR_X, &sprite->SOURCE_VAR_Y, &sprite->SOURCE_VAR_0};
-    }
-    default:
-        return {};
-    }
-}
-
 bool box_holds(const PIXBOX& box, int x, int y) {
     return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
 }
@@ -100,7 +72,7 @@ GaugeInstance::GaugeInstance(GaugeModule& module, HostServices& services,
       results_(module.elements().size()), text_buffers_(module.elements().size()) {
     for (const ElementNode& node : module.elements()) {
         std::vector<SourceBinding>& sources = sources_.emplace_back();
-        for (MODULE_VAR* var : source_vars(node.element)) {
+        for (MODULE_VAR* var : element_sources(node.element)) {
             sources.push_back({var, services.value_place(var->token)});
         }
     }

@@ -5,21 +5,14 @@
 #include "dynamic_library.h"
 #include "host_contract.h"
 #include "host_services.h"
+#include "module_records.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace host {
-
-// One element of the gauge's tree, in drawing order (each after its parent).
-struct ElementNode {
-    ELEMENT_HEADER* element = nullptr;
-    int parent = -1; // index into GaugeModule::elements(), -1 for the root
-    int depth = 0;
-};
 
 class GaugeModule {
   public:
@@ -55,18 +48,5 @@ class GaugeModule {
     std::vector<MOUSERECT*> mouse_rects_;
     std::vector<std::uint32_t> stored_flags_;
 };
-
-// Limits that bound the walk over a module's records, so that a malformed module is refused
-// rather than followed forever.
-inline constexpr std::size_t max_elements = 1024;
-inline constexpr std::size_t max_children = 64;
-inline constexpr std::size_t max_mouse_rects = 1024;
-inline constexpr std::size_t max_failure_records = 256;
-inline constexpr std::size_t max_calibration_points = 1024;
-inline constexpr std::size_t max_text_length = 4096;
-
-// The size of an element record of the given kind, 0 for an unknown kind.
-std::size_t element_record_size(std::int32_t element_type);
-const char* element_kind_name(std::int32_t element_type);
 
 } // namespace host

@@ -26,6 +26,7 @@ int run_info(const Arguments& arguments);
 int run_run(const Arguments& arguments);
 int run_render(const Arguments& arguments);
 int run_sheet(const Arguments& arguments);
+int run_validate(const Arguments& arguments);
 
 // Reads options one by one: `take` answers whether the next argument is the named option and,
 // if so, its value.

@@ -45,34 +45,73 @@ const std::vector<Command>& commands() {
 #ifdef PANELHOST_DRAWS
         {.name = "render",
          .summary = "draw a gauge after a scenario's panel updates, as a PNG picture",
-         .help = "usage: panelhost render MODULE [OPTIONS] --output FILE.png\n"
-                 "\n"
-                 "Loads MODULE, installs and initialises its gauge, runs the scenario's panel\n"
-                 "updates (so that counters advance), draws the last frame as the panel system\n"
-                 "draws it and writes it as a PNG picture. The file is written whole or not at\n"
-                 "all.\n"
-                 "\n"
-                 "options:\n"
-                 "  --output FILE.png     the picture to write\n"
-                 "  --scale N             draw at 1, 2 or 3 times the gauge's size (default 1):\n"
-                 "                        the geometry is scaled, the bitmaps' pixels stay sharp\n"
-                 "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
+         .help =
+             "usage: panelhost render MODULE [OPTIONS] --output FILE.png\n"
+             "\n"
+             "Loads MODULE, installs and initialises its gauge, runs the scenario's panel\n"
+             "updates (so that counters advance), draws the last frame as the panel system\n"
+             "draws it and writes it as a PNG picture. The file is written whole or not at\n"
+             "all.\n"
+             "\n"
+             "options:\n"
+             "  --output FILE.png     the picture to write\n"
+             "  --scale N             draw at 1, 2 or 3 times the gauge's size (default 1):\n"
+             "                        the geometry is scaled, the bitmaps' pixels stay sharp\n"
+             "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
          .run = run_render},
         {.name = "sheet",
          .summary = "draw several gauges under their scenarios on one labelled contact sheet",
-         .help = "usage: panelhost sheet --output FILE.png [OPTIONS] CELL...\n"
-                 "\n"
-                 "Each CELL is MODULE or MODULE:SCENARIO_FILE: the module's gauge after the\n"
-                 "scenario's panel updates, labelled with the gauge's name, the scenario's name\n"
-                 "(or its file's) and the values it sets. Cells are laid out in rows.\n"
-                 "\n"
-                 "options:\n"
-                 "  --output FILE.png     the picture to write\n"
-                 "  --scale N             draw at 1, 2 or 3 times the gauges' size (default 1)\n"
-                 "  --columns N           cells in a row (default: up to 4)\n"
-                 "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
+         .help =
+             "usage: panelhost sheet --output FILE.png [OPTIONS] CELL...\n"
+             "\n"
+             "Each CELL is MODULE or MODULE:SCENARIO_FILE: the module's gauge after the\n"
+             "scenario's panel updates, labelled with the gauge's name, the scenario's name\n"
+             "(or its file's) and the values it sets. Cells are laid out in rows.\n"
+             "\n"
+             "options:\n"
+             "  --output FILE.png     the picture to write\n"
+             "  --scale N             draw at 1, 2 or 3 times the gauges' size (default 1)\n"
+             "  --columns N           cells in a row (default: up to 4)\n"
+             "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
          .run = run_sheet},
 #endif
+        {.name = "validate",
+         .summary = "drive modules through every state with hostile inputs and report faults",
+         .help =
+             "usage: panelhost validate [OPTIONS] MODULE...\n"
+             "       panelhost validate [OPTIONS] --all | --modules-in DIR\n"
+             "\n"
+             "Loads each module and drives its gauge through every state many times, and\n"
+             "reports each check with its figures and the faults it found. The groups:\n"
+             "  lifecycle               load, full lifecycle and unload, again and again, with\n"
+             "  lifecycle-no-sound      the test double of \"GaugeSound\" found, absent, lacking\n"
+             "  lifecycle-no-terminate  TerminateSounds, or loaded by another module; afterwards\n"
+             "  lifecycle-shared-sound  its loads and releases balance and no name is published\n"
+             "  orders                  kill before install, two installs, updates before\n"
+             "                          initialise, draws before any update, service ids from\n"
+             "                          the whole 32-bit range, several instances of one module\n"
+             "  values                  hostile host values and named-variable writes between\n"
+             "                          calls (each frame drawn, where this host draws)\n"
+             "  clicks                  clicks over and around the gauge, on box edges and gaps\n"
+             "  text                    text buffers from 1 byte up, behind a guard pattern\n"
+             "After every call it checks the lit flag, the stored draw flags, the text writes,\n"
+             "what mouse functions return, and the gauge's own rules. Each group runs in a\n"
+             "process of its own, so a crash is reported as that group's failure. Exits with 1\n"
+             "when any check fails.\n"
+             "\n"
+             "options:\n"
+             "  --level N             1 quick, 2 thorough, 3 strictest (default): hundreds of\n"
+             "                        cycles, every pixel clicked, buffers up to 330 bytes\n"
+             "  --group NAME          run only this group; may be given more than once\n"
+             "  --all                 every module built beside this program (../gauges)\n"
+             "  --modules-in DIR      every module in DIR and below\n"
+             "  --seed N              seed of the random inputs (default 1)\n"
+             "  --sound-doubles DIR   where the \"GaugeSound\" test doubles are (default: sound/\n"
+             "                        beside this program)\n"
+             "  --json FILE           also write the whole report as JSON\n"
+             "  --child-report FILE   (used by validate itself) run one group in this process\n"
+             "                        and write its report to FILE\n",
+         .run = run_validate},
         {.name = "help",
          .summary = "show help for a command",
          .help = "usage: panelhost help [COMMAND]\n",

@@ -1,8 +1,13 @@
 // The host refuses a module file it cannot use, naming the file and the fault.
 #include "errors.h"
+#include "module_resources.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -50,5 +55,65 @@ TEST(Loader, InstallsTheServiceTableAndWithdrawsNamesLeftPublishedAtUnload) {
     } // unloaded without a kill
     EXPECT_TRUE(services.named_variables().empty());
 }
+
+// A damaged copy of a good module, in a directory of its own that goes away with it.
+class DamagedCopy {
+  public:
+    DamagedCopy(const std::filesystem::path& original, const std::string& name)
+        : directory_(std::filesystem::temp_directory_path() /
+                     ("qx-loader-" + std::to_string(std::hash<std::string>{}(name)))),
+          path_(directory_ / original.filename()) {
+        std::filesystem::create_directories(directory_);
+        std::ifstream in(original, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ~DamagedCopy() { std::filesystem::remove_all(directory_); }
+
+    std::vector<char>& bytes() { return bytes_; }
+    const std::filesystem::path& write() {
+        std::ofstream(path_, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
+        return path_;
+    }
+
+  private:
+    std::filesystem::path directory_;
+    std::filesystem::path path_;
+    std::vector<char> bytes_;
+};
+
+std::string load_fault(const std::filesystem::path& path) {
+    host::HostServices services;
+    try {
+        host::GaugeModule module(path, services);
+        const host::ModuleResources resources(module);
+    } catch (const host::LoadError& error) {
+        return error.what();
+    }
+    return "loaded";
+}
+
+TEST(Loader, RefusesATruncatedModuleWithoutCrashing) {
+    DamagedCopy copy(SKELETON_FIXTURE, "truncated");
+    const std::size_t whole = copy.bytes().size();
+    for (const std::size_t kept : {std::size_t{64}, std::size_t{1000}, whole / 2, whole - 1}) {
+        copy.bytes().resize(kept);
+        const std::string fault = load_fault(copy.write());
+        EXPECT_NE(fault.find("cannot load the module"), std::string::npos)
+            << kept << " bytes: " << fault;
+    }
+}
+
+#if !defined(_WIN32)
+TEST(Loader, RefusesACorruptedResourceSection) {
+    DamagedCopy copy(SKELETON_FIXTURE, "corrupted resources");
+    const std::string magic = "QXRES001";
+    const auto pack =
+        std::search(copy.bytes().begin(), copy.bytes().end(), magic.begin(), magic.end());
+    ASSERT_NE(pack, copy.bytes().end());
+    std::fill_n(pack + 8, 4, '\xFF'); // an entry count far beyond the section
+    EXPECT_NE(load_fault(copy.write()).find("resource section: entry table runs past the end"),
+              std::string::npos);
+}
+#endif
 
 } // namespace

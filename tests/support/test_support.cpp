@@ -1,42 +1,5 @@
 #include "test_support.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
-namespace test_support {
-
-#if defined(_WIN32)
-bool sound_module_loaded() {
-    return GetModuleHandleA("GaugeSound") != nullptr;
-}
-void* load_library_file(const std::filesystem::path& path) {
-    return LoadLibraryW(std::filesystem::absolute(path).c_str());
-}
-void release_library(void* library) {
-    FreeLibrary(static_cast<HMODULE>(library));
-}
-#else
-bool sound_module_loaded() {
-    void* library = dlopen("GaugeSound.so", RTLD_NOW | RTLD_NOLOAD);
-    if (library != nullptr) {
-        dlclose(library);
-    }
-    return library != nullptr;
-}
-void* load_library_file(const std::filesystem::path& path) {
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-void release_library(void* library) {
-    dlclose(library);
-}
-#endif
-
-} // namespace test_support
-
 namespace test_support {
 
 std::vector<std::string> LoadedGauge::take_calls() {

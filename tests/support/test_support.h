@@ -1,12 +1,13 @@
 // What the tests share: the paths of the modules they load, and the test double's counters.
 #pragma once
 
-#include "sound_double_probe.h"
+#include "gauge_instance.h"
+#include "gauge_module.h"
+#include "host_services.h"
+#include "library_probe.h"
 
 #include <filesystem>
 #include <string>
-
-extern "C" SOUND_DOUBLE_COUNTS sound_double_counts;
 
 namespace test_support {
 
@@ -19,19 +20,13 @@ inline void reset_sound_counts() {
 }
 
 // Whether a library called "GaugeSound" is loaded in the process.
-bool sound_module_loaded();
+inline bool sound_module_loaded() {
+    return host::sound_library_loaded();
+}
 
 // Loads the test double from its file as another panel part would, and releases it.
-void* load_library_file(const std::filesystem::path& path);
-void release_library(void* library);
-
-} // namespace test_support
-
-#include "gauge_instance.h"
-#include "gauge_module.h"
-#include "host_services.h"
-
-namespace test_support {
+using host::load_library_file;
+using host::release_library;
 
 // A module loaded into a fresh host, with one instance of its gauge.
 struct LoadedGauge {
