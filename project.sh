@@ -86,7 +86,7 @@ deps) deps ;;
 build) build ;;
 dist) dist ;;
 *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
