@@ -4,14 +4,15 @@
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
 #   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
-#   ./project.sh deps | build | dist     the single steps
+#   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
 cd "$(dirname "$0")"
 
 presets="native sanitize win32 win64"
+test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
-libelf-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev"
+libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -30,7 +31,7 @@ deps() {
 }
 
 build() {
-    for preset in $presets; do
+    for preset in ${1:-$presets}; do
         say "building $preset"
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset"
@@ -76,15 +77,22 @@ run_tests() {
         say "testing $preset"
         ctest --preset "$preset"
     done
+    fuzz "${FUZZ_SECONDS:-60}"
+}
+
+fuzz() {
+    say "fuzzing, ${1:-60} seconds a target"
+    scripts/fuzz --seconds "${1:-60}"
 }
 
 case "${1:-}" in
 main) deps && build && dist ;;
-test) deps && build && run_tests ;;
+test) deps && build "$test_presets" && run_tests ;;
 bench) deps && bench ;;
 deps) deps ;;
 build) build ;;
 dist) dist ;;
+fuzz) fuzz "${2:-60}" ;;
 *)
     sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2

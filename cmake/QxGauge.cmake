@@ -45,7 +45,11 @@ function(qx_add_gauge name)
         configure_file(${QX_FRAME_DIR}/resource_section.S.in ${section_source} @ONLY)
         set_source_files_properties(${section_source} PROPERTIES OBJECT_DEPENDS ${pack})
         target_sources(${name} PRIVATE ${section_source})
-        target_link_options(${name} PRIVATE
-            -Wl,--version-script=${QX_FRAME_DIR}/exports.map -Wl,--no-undefined)
+        target_link_options(${name} PRIVATE -Wl,--version-script=${QX_FRAME_DIR}/exports.map)
+        if(NOT QX_FUZZ)
+            # Fuzzing builds leave the sanitizers' and the fuzzer's runtime to the program that
+            # loads the module.
+            target_link_options(${name} PRIVATE -Wl,--no-undefined)
+        endif()
     endif()
 endfunction()

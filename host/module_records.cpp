@@ -20,8 +20,12 @@ class ImageCheck {
     }
 
     template <class T> T* record(T* pointer, const std::string& what, std::size_t count = 1) const {
-        if (!holds(reinterpret_cast<std::uintptr_t>(pointer), sizeof(T) * count, true, false)) {
+        const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+        if (!holds(at, sizeof(T) * count, true, false)) {
             fail(what + " lies outside the module's writable data");
+        }
+        if (at % alignof(T) != 0) {
+            fail(what + " is not aligned as its record must be");
         }
         return pointer;
     }

@@ -71,7 +71,7 @@ Level level(int number) {
                 .random_frames = 200,
                 .click_step = 5,
                 .max_text_capacity = 24,
-                .drawn_frame_every = 16};
+                .drawn_frame_every = 32};
     case 2:
         return {.number = 2,
                 .cycles = 60,
@@ -80,7 +80,7 @@ Level level(int number) {
                 .random_frames = 1'000,
                 .click_step = 2,
                 .max_text_capacity = 80,
-                .drawn_frame_every = 8};
+                .drawn_frame_every = 64};
     case strictest_level:
         return {.number = strictest_level,
                 .cycles = 300,
@@ -89,7 +89,7 @@ Level level(int number) {
                 .random_frames = 5'000,
                 .click_step = 1,
                 .max_text_capacity = 330,
-                .drawn_frame_every = 4};
+                .drawn_frame_every = 64};
     default:
         throw std::invalid_argument("levels run from 1 to 3");
     }

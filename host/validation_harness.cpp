@@ -25,7 +25,11 @@ bool has_callback(const ELEMENT_HEADER* element) {
 Harness::Harness(const std::filesystem::path& module, HostServices& services, CheckResult& result)
     : services_(services), result_(result), module_(module, services),
       rules_(gauge_rules(module_.name())) {
-    services_.observe([this](const ServiceCall& call) {
+    note_calls();
+}
+
+void Harness::note_calls() {
+    for (const ServiceCall& call : services_.take_calls()) {
         switch (call.kind) {
         case ServiceCall::Kind::lookup_var:
             lookup_tokens_.insert(call.number);
@@ -40,11 +44,7 @@ Harness::Harness(const std::filesystem::path& module, HostServices& services, Ch
             ++key_events_;
             break;
         }
-    });
-}
-
-Harness::~Harness() {
-    services_.observe({});
+    }
 }
 
 GaugeInstance& Harness::add_instance(std::uint32_t text_capacity) {
@@ -55,41 +55,52 @@ void Harness::fault(const std::string& what) {
     result_.fault(context_.empty() ? what : context_ + ": " + what);
 }
 
-std::map<std::string, std::int32_t> Harness::named_values() const {
-    std::map<std::string, std::int32_t> values;
-    for (const NamedVariable& var : services_.named_variables()) {
-        values[var.name] = *var.address;
+std::string Harness::Call::text() const {
+    switch (kind) {
+    case CallKind::service:
+        return "service " + std::to_string(service_id);
+    case CallKind::first_draw:
+        return "the first PANEL_SERVICE_PRE_DRAW";
+    case CallKind::update:
+        return "an element update";
+    case CallKind::click:
+        return "a click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+    return "a call";
+}
+
+Harness::RuleValues Harness::rule_values() const {
+    RuleValues values;
+    if (rules_ != nullptr) {
+        for (const NamedVariableRule& rule : rules_->named) {
+            values.push_back(services_.read_named(rule.name));
+        }
     }
     return values;
 }
 
-void Harness::check_named_rules(const std::map<std::string, std::int32_t>& before, CallKind kind,
-                                const std::string& call) {
-    if (rules_ == nullptr) {
-        return;
-    }
-    const std::map<std::string, std::int32_t> after = named_values();
-    for (const NamedVariableRule& rule : rules_->named) {
-        const auto was = before.find(rule.name);
-        const auto is = after.find(rule.name);
-        if (was == before.end() || is == after.end() || was->second == is->second) {
+void Harness::check_named_rules(const RuleValues& before, const Call& call) {
+    const RuleValues after = rule_values();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!before[i] || !after[i] || *before[i] == *after[i]) {
             continue;
         }
-        const std::int32_t from = was->second;
-        const std::int32_t to = is->second;
+        const NamedVariableRule& rule = rules_->named[i];
+        const std::int32_t from = *before[i];
+        const std::int32_t to = *after[i];
         const bool allowed =
-            (kind == CallKind::first_draw && rule.zeroed_at_first_draw && to == 0) ||
-            (kind == CallKind::click && rule.toggled_by_clicks &&
+            (call.kind == CallKind::first_draw && rule.zeroed_at_first_draw && to == 0) ||
+            (call.kind == CallKind::click && rule.toggled_by_clicks &&
              ((from == 0 && to == 1) || (from != 0 && to == 0))) ||
-            (kind == CallKind::update && rule.raised_by_updates && to == 1);
+            (call.kind == CallKind::update && rule.raised_by_updates && to == 1);
         if (!allowed) {
-            fault(call + " changed \"" + rule.name + "\" from " + std::to_string(from) + " to " +
-                  std::to_string(to));
+            fault(call.text() + " changed \"" + rule.name + "\" from " + std::to_string(from) +
+                  " to " + std::to_string(to));
         }
     }
 }
 
-void Harness::check_bounds(const std::string& call) {
+void Harness::check_bounds(const Call& call) {
     if (rules_ == nullptr) {
         return;
     }
@@ -97,8 +108,8 @@ void Harness::check_bounds(const std::string& call) {
         if (const auto value = services_.read_named(bound.name)) {
             const auto number = static_cast<std::uint32_t>(*value);
             if (number > bound.highest) {
-                fault("after " + call + " \"" + bound.name + "\" is " + std::to_string(number) +
-                      ", above " + std::to_string(bound.highest));
+                fault("after " + call.text() + " \"" + bound.name + "\" is " +
+                      std::to_string(number) + ", above " + std::to_string(bound.highest));
             }
         }
     }
@@ -109,13 +120,13 @@ void Harness::check_elements(const GaugeInstance& instance) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::uint32_t flags = instance.results()[i].flags;
         const std::uint32_t stored = module_.stored_flags()[i];
-        const std::string element = "element " + std::to_string(i + 1);
         if (has_callback(elements[i].element) && (flags & DRAW_FLAG_LIT) == 0) {
-            fault(element + " lacks the lit flag after its update (flags " + hex(flags, 8) + ")");
+            fault("element " + std::to_string(i + 1) +
+                  " lacks the lit flag after its update (flags " + hex(flags, 8) + ")");
         }
         if ((flags & ~flags_the_gauge_may_change) != (stored & ~flags_the_gauge_may_change)) {
-            fault(element + "'s draw flags changed from " + hex(stored, 8) + " to " +
-                  hex(flags, 8));
+            fault("element " + std::to_string(i + 1) + "'s draw flags changed from " +
+                  hex(stored, 8) + " to " + hex(flags, 8));
         }
     }
     if (rules_ == nullptr) {
@@ -140,25 +151,25 @@ void Harness::check_text(const GaugeInstance& instance, std::size_t faults_befor
 }
 
 void Harness::send(GaugeInstance& instance, std::int32_t service_id) {
-    const CallKind kind =
-        service_id == PANEL_SERVICE_PRE_DRAW && !drawn_ ? CallKind::first_draw : CallKind::service;
+    const Call call{.kind = service_id == PANEL_SERVICE_PRE_DRAW && !drawn_ ? CallKind::first_draw
+                                                                            : CallKind::service,
+                    .service_id = service_id};
     drawn_ = drawn_ || service_id == PANEL_SERVICE_PRE_DRAW;
-    const auto before = named_values();
+    const RuleValues before = rule_values();
     instance.send(service_id);
-    services_.take_calls();
-    const std::string call = "service " + std::to_string(service_id);
-    check_named_rules(before, kind, call);
+    note_calls();
+    check_named_rules(before, call);
     if (service_id == PANEL_SERVICE_PRE_UPDATE) {
         check_bounds(call);
     }
 }
 
 void Harness::update(GaugeInstance& instance) {
-    const auto before = named_values();
+    const RuleValues before = rule_values();
     const std::size_t text_faults = instance.text_faults().size();
     instance.update_elements();
-    services_.take_calls();
-    check_named_rules(before, CallKind::update, "an element update");
+    note_calls();
+    check_named_rules(before, Call{.kind = CallKind::update});
     check_elements(instance);
     check_text(instance, text_faults);
 }
@@ -170,20 +181,20 @@ void Harness::frame(GaugeInstance& instance) {
 }
 
 ClickResult Harness::click(GaugeInstance& instance, int x, int y, int repeats) {
-    const auto before = named_values();
+    const RuleValues before = rule_values();
     const std::uint64_t events_before = key_events_;
     ClickResult result = instance.click(x, y, repeats);
-    services_.take_calls();
-    const std::string call = "a click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    check_named_rules(before, CallKind::click, call);
+    note_calls();
+    const Call call{.kind = CallKind::click, .x = x, .y = y};
+    check_named_rules(before, call);
     for (const std::int32_t returned : result.returned) {
         if (returned != 0) {
-            fault(call + ": its mouse function returned " + std::to_string(returned));
+            fault(call.text() + ": its mouse function returned " + std::to_string(returned));
         }
     }
     const std::uint64_t events = key_events_ - events_before;
     if (events > static_cast<std::uint64_t>(result.calls)) {
-        fault(call + ": " + std::to_string(result.calls) + " mouse function calls sent " +
+        fault(call.text() + ": " + std::to_string(result.calls) + " mouse function calls sent " +
               std::to_string(events) + " key events");
     }
     return result;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,7 +24,6 @@ class Harness {
   public:
     // Loads the module into `services`; faults go to `result`.
     Harness(const std::filesystem::path& module, HostServices& services, CheckResult& result);
-    ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
@@ -34,6 +33,7 @@ class Harness {
     // A new instance of the module's gauge whose text buffers hold `text_capacity` bytes.
     GaugeInstance& add_instance(std::uint32_t text_capacity = 64);
     GaugeInstance& instance(std::size_t index = 0) { return instances_.at(index); }
+    std::size_t instance_count() const { return instances_.size(); }
 
     // What the faults found next were found doing, such as "hostile value nan on every token".
     void set_context(std::string context) { context_ = std::move(context); }
@@ -58,11 +58,22 @@ class Harness {
 
   private:
     enum class CallKind { service, first_draw, update, click };
+    // A call into the gauge, described in words only when a fault names it.
+    struct Call {
+        CallKind kind;
+        std::int32_t service_id = 0;
+        int x = 0;
+        int y = 0;
+        std::string text() const;
+    };
+    // The values of the named variables that the gauge's rules speak of, in the rules' order.
+    using RuleValues = std::vector<std::optional<std::int32_t>>;
 
-    std::map<std::string, std::int32_t> named_values() const;
-    void check_named_rules(const std::map<std::string, std::int32_t>& before, CallKind kind,
-                           const std::string& call);
-    void check_bounds(const std::string& call);
+    // Takes note of the calls the module made into the host since the last time.
+    void note_calls();
+    RuleValues rule_values() const;
+    void check_named_rules(const RuleValues& before, const Call& call);
+    void check_bounds(const Call& call);
     void check_elements(const GaugeInstance& instance);
     void check_text(const GaugeInstance& instance, std::size_t faults_before);
     void fault(const std::string& what);

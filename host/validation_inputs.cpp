@@ -75,17 +75,27 @@ std::string value_text(double value) {
     return text;
 }
 
-// Draws the frames that the value checks ask for, where this build of the host draws.
+// Draws the frames that the value checks ask for, where this build of the host draws. A gauge
+// that cannot be drawn at all is one fault; its values are checked all the same.
 class FrameDrawer {
   public:
 #if defined(PANELHOST_DRAWS)
-    FrameDrawer(const GaugeModule& module, CheckResult& result)
-        : result_(result), fonts_(find_font_config()), resources_(module),
-          renderer_(module, resources_, fonts_) {}
+    FrameDrawer(const GaugeModule& module, CheckResult& result) : result_(result) {
+        try {
+            fonts_ = std::make_unique<FontLibrary>(find_font_config());
+            resources_ = std::make_unique<ModuleResources>(module);
+            renderer_ = std::make_unique<GaugeRenderer>(module, *resources_, *fonts_);
+        } catch (const std::exception& error) {
+            result_.fault(std::string("cannot draw the gauge: ") + error.what());
+        }
+    }
 
     void draw(const GaugeInstance& instance, const std::string& context) {
+        if (renderer_ == nullptr) {
+            return;
+        }
         try {
-            renderer_.draw(instance, 1);
+            renderer_->draw(instance, 1);
             result_.count("frames drawn");
         } catch (const std::exception& error) {
             result_.fault(context + ": drawing failed: " + error.what());
@@ -94,9 +104,9 @@ class FrameDrawer {
 
   private:
     CheckResult& result_;
-    FontLibrary fonts_;
-    ModuleResources resources_;
-    GaugeRenderer renderer_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<ModuleResources> resources_;
+    std::unique_ptr<GaugeRenderer> renderer_;
 #else
     FrameDrawer(const GaugeModule&, CheckResult&) {}
     void draw(const GaugeInstance&, const std::string&) {}

@@ -109,7 +109,7 @@ int run_group_for_parent(Group group, const Settings& settings,
     nlohmann::ordered_json json;
     try {
         json["checks"] = checks_json(run_group(group, settings));
-    } catch (const LoadError& error) {
+    } catch (const std::exception& error) {
         json["error"] = error.what();
     }
     write_file_whole(report, json.dump());

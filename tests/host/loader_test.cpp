@@ -26,6 +26,7 @@ const BadModuleCase bad_modules[] = {
     {"chain without end", BAD_MODULE_ENDLESS_CHAIN, "element chain does not end"},
     {"mouse list without end", BAD_MODULE_NO_MOUSE_END, "no end record"},
     {"record outside the image", BAD_MODULE_OUTSIDE_IMAGE, "failure list lies outside"},
+    {"misaligned record", BAD_MODULE_MISALIGNED, "failure list is not aligned"},
 };
 
 TEST(Loader, RefusesBadModulesWithAMessageNamingFileAndFault) {
