@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <system_error>
 
 namespace host {
 
@@ -64,20 +63,11 @@ std::vector<std::uint8_t> read_module_file(const std::filesystem::path& path) {
         throw LoadError(path.string() +
                         ": cannot load the module: cannot open the file: " + std::strerror(errno));
     }
-    // Every load reads the whole module: it is read in blocks, into room reserved for its size.
-    constexpr std::size_t block = std::size_t{1} << 16;
-    std::vector<std::uint8_t> bytes;
-    std::error_code size_unknown;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, size_unknown); !size_unknown) {
-        bytes.reserve(size + block);
-    }
-    do {
-        const std::size_t end = bytes.size();
-        bytes.resize(end + block);
-        in.read(reinterpret_cast<char*>(bytes.data() + end), block);
-        bytes.resize(end + static_cast<std::size_t>(in.gcount()));
-    } while (in);
-    if (in.bad()) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
         throw LoadError(path.string() + ": cannot load the module: cannot read the file");
     }
     return bytes;

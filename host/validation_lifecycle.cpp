@@ -140,7 +140,7 @@ namespace {
 
 struct Order {
     const char* name;
-    std::function<void(Harness&, const Settings&, Inputs&)> run;
+    std::function<void(Harness&, const Settings&, Inputs&, CheckResult&)> run;
 };
 
 void frames(Harness& harness, GaugeInstance& instance, int count) {
@@ -152,7 +152,7 @@ void frames(Harness& harness, GaugeInstance& instance, int count) {
 const std::vector<Order>& orders() {
     static const std::vector<Order> table = {
         {"kill before install",
-         [](Harness& harness, const Settings&, Inputs&) {
+         [](Harness& harness, const Settings&, Inputs&, CheckResult&) {
              GaugeInstance& gauge = harness.add_instance();
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
@@ -161,7 +161,7 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"two installs",
-         [](Harness& harness, const Settings&, Inputs&) {
+         [](Harness& harness, const Settings&, Inputs&, CheckResult&) {
              GaugeInstance& gauge = harness.add_instance();
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
@@ -171,7 +171,7 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"updates before initialise",
-         [](Harness& harness, const Settings&, Inputs&) {
+         [](Harness& harness, const Settings&, Inputs&, CheckResult&) {
              GaugeInstance& gauge = harness.add_instance();
              harness.update(gauge);
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
@@ -181,7 +181,7 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"draws before any update",
-         [](Harness& harness, const Settings&, Inputs&) {
+         [](Harness& harness, const Settings&, Inputs&, CheckResult&) {
              GaugeInstance& gauge = harness.add_instance();
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
              harness.send(gauge, PANEL_SERVICE_PRE_INITIALIZE);
@@ -192,7 +192,7 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"kill twice, then updates and a last kill",
-         [](Harness& harness, const Settings&, Inputs&) {
+         [](Harness& harness, const Settings&, Inputs&, CheckResult&) {
              GaugeInstance& gauge = harness.add_instance();
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
              harness.send(gauge, PANEL_SERVICE_PRE_INITIALIZE);
@@ -203,20 +203,22 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"service ids from the whole 32-bit range",
-         [](Harness& harness, const Settings& settings, Inputs& inputs) {
+         [](Harness& harness, const Settings& settings, Inputs& inputs, CheckResult& result) {
              GaugeInstance& gauge = harness.add_instance();
              harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
              harness.send(gauge, PANEL_SERVICE_PRE_INITIALIZE);
-             for (std::int32_t id = -3; id <= 20; ++id) {
+             const auto send = [&](std::int32_t id) {
                  harness.send(gauge, id);
+                 result.count("service ids sent");
+             };
+             for (std::int32_t id = -3; id <= 20; ++id) {
+                 send(id);
                  harness.update(gauge);
              }
-             for (const std::int32_t id : {std::numeric_limits<std::int32_t>::min(),
-                                           std::numeric_limits<std::int32_t>::max()}) {
-                 harness.send(gauge, id);
-             }
+             send(std::numeric_limits<std::int32_t>::min());
+             send(std::numeric_limits<std::int32_t>::max());
              for (int i = 0; i < settings.level.random_services; ++i) {
-                 harness.send(gauge, inputs.service_id());
+                 send(inputs.service_id());
                  if (i % 16 == 0) {
                      harness.frame(gauge);
                  }
@@ -224,7 +226,7 @@ const std::vector<Order>& orders() {
              harness.send(gauge, PANEL_SERVICE_PRE_KILL);
          }},
         {"several instances sharing one module",
-         [](Harness& harness, const Settings& settings, Inputs&) {
+         [](Harness& harness, const Settings& settings, Inputs&, CheckResult&) {
              constexpr int count = 3;
              for (int i = 0; i < count; ++i) {
                  harness.add_instance();
@@ -259,7 +261,7 @@ std::vector<CheckResult> check_orders(const Settings& settings) {
         sound_double_counts = {};
         {
             Harness harness(settings.module, services, result);
-            order.run(harness, settings, inputs);
+            order.run(harness, settings, inputs, result);
             check_names_withdrawn(harness, services, result);
         }
         check_sound_balance(sound_counts(), result);
