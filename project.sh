@@ -3,6 +3,7 @@
 #
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
+#   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
 cd "$(dirname "$0")"
@@ -11,8 +12,8 @@ presets="native sanitize win32 win64"
 test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
-libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev
-chromium"
+libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev
+libcpp-httplib-dev chromium"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -65,6 +66,20 @@ dist() {
     scripts/previews build/native dist/previews
 }
 
+# The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
+# repetitions of each) and build/bench.md (its tables, as in the README).
+bench() {
+    say "building native"
+    cmake --preset native >/dev/null
+    cmake --build --preset native --target gauge_bench
+    say "benchmarks (a few minutes)"
+    build/native/bench/gauge_bench --benchmark_repetitions=3 \
+        --benchmark_display_aggregates_only=true \
+        --benchmark_out=build/bench.json --benchmark_out_format=json
+    scripts/bench-report build/bench.json >build/bench.md
+    say "results in build/bench.json, tables in build/bench.md"
+}
+
 run_tests() {
     for preset in $presets; do
         say "testing $preset"
@@ -78,15 +93,29 @@ fuzz() {
     scripts/fuzz --seconds "${1:-60}"
 }
 
+# The steps run one after the other, not joined by &&: inside an && list the shell ignores
+# `set -e`, and a failed build would be followed by tests of whatever was built before.
 case "${1:-}" in
-main) deps && build && dist ;;
-test) deps && build "$test_presets" && run_tests ;;
+main)
+    deps
+    build
+    dist
+    ;;
+test)
+    deps
+    build "$test_presets"
+    run_tests
+    ;;
+bench)
+    deps
+    bench
+    ;;
 deps) deps ;;
 build) build ;;
 dist) dist ;;
 fuzz) fuzz "${2:-60}" ;;
 *)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

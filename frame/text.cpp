@@ -1,6 +1,8 @@
 #include "gauge_frame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +29,11 @@ double frame_format_source(ELEMENT_HEADER* element, const char* format) {
 double frame_write_literal(ELEMENT_HEADER* element, const char* text_to_write) {
     ELEMENT_STRING* text = lit_text(element);
     if (has_buffer(text)) {
-        std::snprintf(text->string, text->string_capacity, "%s", text_to_write);
+        // Copied as it stands, cut to the capacity: a literal needs no formatting.
+        const std::size_t length =
+            std::min<std::size_t>(std::strlen(text_to_write), text->string_capacity - 1);
+        std::memcpy(text->string, text_to_write, length);
+        text->string[length] = '\0';
     }
     return frame_narrow(text->SOURCE_VAR_1.value);
 }

@@ -1,5 +1,6 @@
 #include "bitmap_surfaces.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace host {
@@ -42,6 +43,29 @@ bool has_detail(const Bitmap& mask) {
         }
     }
     return false;
+}
+
+// Whether the pixel at column x of an image row is not fully transparent.
+bool drawn_pixel(const unsigned char* row, int x, cairo_format_t format) {
+    if (format == CAIRO_FORMAT_A8) {
+        return row[x] != 0;
+    }
+    return (reinterpret_cast<const std::uint32_t*>(row)[x] >> 24) != 0;
+}
+
+// The pixels of `box` in `image` as an image of their own.
+SurfaceHandle copy_box(cairo_surface_t* image, const PixelBox& box) {
+    SurfaceHandle part(
+        cairo_image_surface_create(cairo_image_surface_get_format(image), box.width, box.height));
+    const ContextHandle cr(cairo_create(part.get()));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr.get(), image, -box.x, -box.y);
+    cairo_paint(cr.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error(std::string("cannot copy part of a bitmap: ") +
+                                 cairo_status_to_string(cairo_status(cr.get())));
+    }
+    return part;
 }
 
 } // namespace
@@ -92,6 +116,49 @@ cairo_surface_t* BitmapSurfaces::cached(std::int32_t id, Kind kind) {
         }
     }
     return surfaces_.emplace(key, std::move(image)).first->second.get();
+}
+
+PixelBox drawn_box(cairo_surface_t* image) {
+    if (image == nullptr) {
+        return {};
+    }
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    const int width = image_width(image);
+    const int height = image_height(image);
+    int left = width;
+    int top = height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (drawn_pixel(row, x, format)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return {};
+    }
+    left = std::max(left - 1, 0);
+    top = std::max(top - 1, 0);
+    right = std::min(right + 1, width - 1);
+    bottom = std::min(bottom + 1, height - 1);
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+ImagePart drawn_part(cairo_surface_t* image) {
+    const PixelBox box = drawn_box(image);
+    if (box.empty()) {
+        return {};
+    }
+    return {copy_box(image, box), box.x, box.y};
 }
 
 int image_width(cairo_surface_t* image) {

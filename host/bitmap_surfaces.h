@@ -41,6 +41,34 @@ class BitmapSurfaces {
     std::map<std::pair<std::int32_t, Kind>, SurfaceHandle> surfaces_;
 };
 
+// A box of pixels: its top left pixel, and its width and height.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The box of `image` (a cairo image in ARGB32 or A8) that painting it can change: the smallest
+// box that holds every pixel not fully transparent, grown by one pixel on every side (within
+// the image), so that smooth sampling, which reaches one pixel beyond the pixels it weighs,
+// stays inside it. Empty when every pixel is transparent, and for a null image.
+PixelBox drawn_box(cairo_surface_t* image);
+
+// The drawn box of an image copied into an image of its own, and the box's place in the whole
+// image. Painted at that place, the part draws what the whole image draws, over fewer pixels.
+struct ImagePart {
+    SurfaceHandle image; // null when every pixel is transparent
+    int x = 0;
+    int y = 0;
+};
+
+// The drawn part of `image`; no part for a null image. Throws std::runtime_error when cairo
+// cannot make the part's image.
+ImagePart drawn_part(cairo_surface_t* image);
+
 // Width and height of a cairo image.
 int image_width(cairo_surface_t* image);
 int image_height(cairo_surface_t* image);

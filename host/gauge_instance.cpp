@@ -11,6 +11,17 @@ namespace {
 constexpr std::size_t text_guard_size = 32;
 constexpr char text_guard = '\xA5';
 
+constexpr std::array<char, text_guard_size> text_guard_block = [] {
+    std::array<char, text_guard_size> block{};
+    block.fill(text_guard);
+    return block;
+}();
+
+// Whether the guard bytes behind a buffer's stated capacity are as they were filled in.
+bool guard_intact(const std::vector<char>& buffer, std::size_t capacity) {
+    return std::memcmp(buffer.data() + capacity, text_guard_block.data(), text_guard_size) == 0;
+}
+
 double call_or_source(UPDATE_CALLBACK callback, ELEMENT_HEADER* element, const MODULE_VAR& source) {
     return callback != nullptr ? callback(element) : source.value;
 }
@@ -58,7 +69,14 @@ std::vector<const char*> value_names(std::int32_t element_type) {
 GaugeInstance::GaugeInstance(GaugeModule& module, HostServices& services,
                              std::uint32_t text_capacity)
     : module_(module), services_(services), text_capacity_(text_capacity),
-      results_(module.elements().size()), text_buffers_(module.elements().size()) {}
+      results_(module.elements().size()), text_buffers_(module.elements().size()) {
+    for (const ElementNode& node : module.elements()) {
+        std::vector<SourceBinding>& sources = sources_.emplace_back();
+        for (MODULE_VAR* var : element_sources(node.element)) {
+            sources.push_back({var, services.value_place(var->token)});
+        }
+    }
+}
 
 void GaugeInstance::send(std::int32_t service_id) {
     if (GAUGE_CALLBACK callback = module_.gauge()->gauge_callback) {
@@ -78,17 +96,17 @@ void GaugeInstance::update_elements() {
     }
 }
 
-void GaugeInstance::refresh_sources(ELEMENT_HEADER* element) {
-    for (MODULE_VAR* var : element_sources(element)) {
-        var->previous_value = var->value;
-        var->value = services_.variable(var->token);
+void GaugeInstance::refresh_sources(int index) {
+    for (const SourceBinding& source : sources_[static_cast<std::size_t>(index)]) {
+        source.var->previous_value = source.var->value;
+        source.var->value = *source.value;
     }
 }
 
 void GaugeInstance::run_callbacks(int index) {
     ELEMENT_HEADER* element = module_.elements()[static_cast<std::size_t>(index)].element;
     ElementResult& result = results_[static_cast<std::size_t>(index)];
-    refresh_sources(element);
+    refresh_sources(index);
     switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE: {
         auto* needle = reinterpret_cast<ELEMENT_NEEDLE*>(element);
@@ -151,12 +169,9 @@ void GaugeInstance::prepare_text_buffer(int index, ELEMENT_STRING* text) {
 void GaugeInstance::collect_text(int index) {
     const std::vector<char>& buffer = text_buffers_[static_cast<std::size_t>(index)];
     ElementResult& result = results_[static_cast<std::size_t>(index)];
-    for (std::size_t i = text_capacity_; i < buffer.size(); ++i) {
-        if (buffer[i] != text_guard) {
-            text_faults_.push_back({index, "wrote past the buffer's stated capacity of " +
-                                               std::to_string(text_capacity_) + " bytes"});
-            break;
-        }
+    if (!guard_intact(buffer, text_capacity_)) {
+        text_faults_.push_back({index, "wrote past the buffer's stated capacity of " +
+                                           std::to_string(text_capacity_) + " bytes"});
     }
     const void* end = std::memchr(buffer.data(), '\0', text_capacity_);
     if (end == nullptr) {

@@ -78,7 +78,13 @@ class GaugeInstance {
     int rect_at(int x, int y) const;
 
   private:
-    void refresh_sources(ELEMENT_HEADER* element);
+    // An element's source variable and the place of the host's value it is refreshed from.
+    struct SourceBinding {
+        MODULE_VAR* var = nullptr;
+        const double* value = nullptr;
+    };
+
+    void refresh_sources(int index);
     void run_callbacks(int index);
     void prepare_text_buffer(int index, ELEMENT_STRING* text);
     void collect_text(int index);
@@ -91,6 +97,7 @@ class GaugeInstance {
     HostServices& services_;
     std::uint32_t text_capacity_;
     std::vector<ElementResult> results_;
+    std::vector<std::vector<SourceBinding>> sources_; // per element
     std::vector<std::vector<char>> text_buffers_;
     std::vector<TextFault> text_faults_;
 };

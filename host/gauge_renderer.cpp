@@ -38,20 +38,24 @@ void paint_image(cairo_t* cr, cairo_surface_t* image, double x, double y) {
 }
 
 // Paints the current source through a mask's window placed with its top left corner at
-// `at`: the source shows where the mask has the window colour and nowhere else.
-void paint_through_window(cairo_t* cr, cairo_surface_t* window, PIXPOINT at) {
-    const PatternHandle mask(cairo_pattern_create_for_surface(window));
+// `at`: the source shows where the mask has the window colour and nowhere else. Only the
+// window's part of the mask is used, so that nothing is composited outside it.
+void paint_through_window(cairo_t* cr, const ImagePart& window, PIXPOINT at) {
+    if (window.image == nullptr) {
+        return;
+    }
+    const PatternHandle mask(cairo_pattern_create_for_surface(window.image.get()));
     cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_NEAREST);
     cairo_matrix_t placed;
-    cairo_matrix_init_translate(&placed, -at.x, -at.y);
+    cairo_matrix_init_translate(&placed, -(at.x + window.x), -(at.y + window.y));
     cairo_pattern_set_matrix(mask.get(), &placed);
     cairo_mask(cr, mask.get());
 }
 
 // A mask's detail (lubber marks, range arcs, badges) lies over the picture seen through it.
-void paint_detail(cairo_t* cr, cairo_surface_t* detail, PIXPOINT at) {
-    if (detail != nullptr) {
-        paint_image(cr, detail, at.x, at.y);
+void paint_detail(cairo_t* cr, const ImagePart& detail, PIXPOINT at) {
+    if (detail.image != nullptr) {
+        paint_image(cr, detail.image.get(), at.x + detail.x, at.y + detail.y);
     }
 }
 
@@ -107,9 +111,11 @@ GaugeRenderer::Prepared GaugeRenderer::prepare(ELEMENT_HEADER* element, std::uin
     case ELEMENT_TYPE_SPRITE:
         // The moving picture or texture is bitmap `resource_id`, its mask `resource_id` + 1.
         prepared.picture = surfaces_.picture(id, transparent);
+        prepared.picture_part = drawn_part(prepared.picture);
         if (const int mask = bitmap_id(id, 1); mask >= 0) {
             prepared.window = surfaces_.window(mask);
-            prepared.detail = surfaces_.detail(mask);
+            prepared.window_part = drawn_part(prepared.window);
+            prepared.detail_part = drawn_part(surfaces_.detail(mask));
         }
         break;
     case ELEMENT_TYPE_ICON: {
@@ -156,22 +162,10 @@ void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int sc
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
-    if (&instance.module() != &module_) {
-        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
-    }
     // Elements are drawn in the module's order, each after its parent, so later elements lie
-    // over earlier ones. An element whose draw flags, as its update callbacks left them, carry
-    // the hidden flag is not drawn; its children still are. The lit flag changes nothing: the
-    // stand-in host has no panel lighting.
+    // over earlier ones.
     for (std::size_t i = 0; i < elements_.size(); ++i) {
-        const ElementResult& result = instance.results()[i];
-        const std::uint32_t flags =
-            result.updated ? result.flags : elements_[i].element->image_flags;
-        if ((flags & DRAW_FLAG_HIDDEN) == 0) {
-            cairo_save(cr);
-            draw_element(cr, elements_[i], result);
-            cairo_restore(cr);
-        }
+        draw_element(cr, instance, i);
     }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(std::string("cannot draw the gauge: ") +
@@ -179,8 +173,26 @@ void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
     }
 }
 
-void GaugeRenderer::draw_element(cairo_t* cr, const Prepared& prepared,
-                                 const ElementResult& result) const {
+void GaugeRenderer::draw_element(cairo_t* cr, const GaugeInstance& instance,
+                                 std::size_t index) const {
+    if (&instance.module() != &module_) {
+        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
+    }
+    // An element whose draw flags, as its update callbacks left them, carry the hidden flag is
+    // not drawn; its children still are. The lit flag changes nothing: the stand-in host has no
+    // panel lighting.
+    const ElementResult& result = instance.results().at(index);
+    const Prepared& prepared = elements_.at(index);
+    const std::uint32_t flags = result.updated ? result.flags : prepared.element->image_flags;
+    if ((flags & DRAW_FLAG_HIDDEN) == 0) {
+        cairo_save(cr);
+        paint_element(cr, prepared, result);
+        cairo_restore(cr);
+    }
+}
+
+void GaugeRenderer::paint_element(cairo_t* cr, const Prepared& prepared,
+                                  const ElementResult& result) const {
     const ELEMENT_HEADER* element = prepared.element;
     const PIXPOINT at = element->position;
     const cairo_filter_t filter = moving_filter(prepared.filtered);
@@ -245,9 +257,12 @@ void GaugeRenderer::draw_element(cairo_t* cr, const Prepared& prepared,
         const double dy =
             strip_offset(result.values[1], moving->MIN_Y, moving->MAX_Y,
                          image_height(prepared.window), image_height(prepared.picture));
-        set_image_source(cr, prepared.picture, at.x + dx, at.y + dy, filter);
-        paint_through_window(cr, prepared.window, at);
-        paint_detail(cr, prepared.detail, at);
+        if (const ImagePart& strip = prepared.picture_part; strip.image != nullptr) {
+            set_image_source(cr, strip.image.get(), at.x + dx + strip.x, at.y + dy + strip.y,
+                             filter);
+            paint_through_window(cr, prepared.window_part, at);
+        }
+        paint_detail(cr, prepared.detail_part, at);
         break;
     }
 
@@ -256,26 +271,29 @@ void GaugeRenderer::draw_element(cairo_t* cr, const Prepared& prepared,
         // position). The texture is turned by value x SCALE_0 degrees, counter-clockwise on the
         // screen for a positive product, shifted by value x SCALE_X and value x SCALE_Y pixels
         // along its own turned axes, and scaled by TEXTURE_SCALE_X and TEXTURE_SCALE_Y. The
-        // window clips it, and the mask's detail lies on top.
+        // window clips it, and the mask's detail lies on top. Only the texture's drawn part is
+        // turned and composited, which is where a frame's time goes.
         const auto* sprite = reinterpret_cast<const ELEMENT_SPRITE*>(element);
         if (prepared.picture == nullptr || prepared.window == nullptr) {
             break;
         }
-        cairo_matrix_t gauge;
-        cairo_get_matrix(cr, &gauge);
-        cairo_translate(cr, at.x + element->ofs.x + pixel_centre,
-                        at.y + element->ofs.y + pixel_centre);
-        cairo_rotate(cr, sprite_turn(result.values[2], sprite->SCALE_0));
-        cairo_translate(cr, scaled_shift(result.values[0], sprite->SCALE_X),
-                        scaled_shift(result.values[1], sprite->SCALE_Y));
-        cairo_scale(cr, texture_scale(sprite->TEXTURE_SCALE_X),
-                    texture_scale(sprite->TEXTURE_SCALE_Y));
-        cairo_translate(cr, -image_width(prepared.picture) / 2.0,
-                        -image_height(prepared.picture) / 2.0);
-        set_image_source(cr, prepared.picture, 0, 0, filter);
-        cairo_set_matrix(cr, &gauge);
-        paint_through_window(cr, prepared.window, at);
-        paint_detail(cr, prepared.detail, at);
+        if (const ImagePart& texture = prepared.picture_part; texture.image != nullptr) {
+            cairo_matrix_t gauge;
+            cairo_get_matrix(cr, &gauge);
+            cairo_translate(cr, at.x + element->ofs.x + pixel_centre,
+                            at.y + element->ofs.y + pixel_centre);
+            cairo_rotate(cr, sprite_turn(result.values[2], sprite->SCALE_0));
+            cairo_translate(cr, scaled_shift(result.values[0], sprite->SCALE_X),
+                            scaled_shift(result.values[1], sprite->SCALE_Y));
+            cairo_scale(cr, texture_scale(sprite->TEXTURE_SCALE_X),
+                        texture_scale(sprite->TEXTURE_SCALE_Y));
+            cairo_translate(cr, -image_width(prepared.picture) / 2.0,
+                            -image_height(prepared.picture) / 2.0);
+            set_image_source(cr, texture.image.get(), texture.x, texture.y, filter);
+            cairo_set_matrix(cr, &gauge);
+            paint_through_window(cr, prepared.window_part, at);
+        }
+        paint_detail(cr, prepared.detail_part, at);
         break;
     }
 

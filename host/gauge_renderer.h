@@ -47,6 +47,9 @@ class GaugeRenderer {
     // The same onto `cr`, whose user space is gauge pixels, over what it holds already.
     // Throws std::runtime_error when cairo fails.
     void draw(cairo_t* cr, const GaugeInstance& instance) const;
+    // Element `index` (in the module's order) of the current frame onto `cr`, as draw() draws
+    // each element in turn: nothing for an element its draw flags hide.
+    void draw_element(cairo_t* cr, const GaugeInstance& instance, std::size_t index) const;
 
   private:
     // What an element needs for drawing, looked up once.
@@ -55,14 +58,18 @@ class GaugeRenderer {
         bool filtered = false;
         cairo_surface_t* picture = nullptr;
         cairo_surface_t* window = nullptr;
-        cairo_surface_t* detail = nullptr;
+        // The parts of a moving image's or sprite's images that are painted: only they are
+        // composited.
+        ImagePart picture_part;
+        ImagePart window_part;
+        ImagePart detail_part;
         std::map<int, cairo_surface_t*> icon_pictures;
         std::optional<NeedleCalibration> calibration;
         const FontFace* face = nullptr;
     };
 
     Prepared prepare(ELEMENT_HEADER* element, std::uint32_t stored_flags, FontLibrary& fonts);
-    void draw_element(cairo_t* cr, const Prepared& prepared, const ElementResult& result) const;
+    void paint_element(cairo_t* cr, const Prepared& prepared, const ElementResult& result) const;
 
     const GaugeModule& module_;
     const ModuleResources& resources_;

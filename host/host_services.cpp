@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace host {
 
@@ -63,6 +64,13 @@ double HostServices::variable(std::uint32_t token) const {
     return found == variables_.end() ? 0.0 : found->second;
 }
 
+const double* HostServices::value_place(std::uint32_t token) {
+    if (token == 0) {
+        return &token_zero_value;
+    }
+    return &variables_.try_emplace(token, 0.0).first->second;
+}
+
 std::optional<std::int32_t> HostServices::read_named(const std::string& name) const {
     for (const NamedVariable& var : named_) {
         if (var.name == name) {
@@ -99,11 +107,14 @@ std::vector<std::string> HostServices::withdraw_named_within(std::uintptr_t begi
 std::vector<ServiceCall> HostServices::take_calls() {
     std::vector<ServiceCall> taken;
     taken.swap(calls_);
+    // Room for as many calls as were taken, so that a log filled at the same pace is not
+    // grown again step by step.
+    calls_.reserve(taken.size());
     return taken;
 }
 
 void HostServices::record(ServiceCall call) {
-    calls_.push_back(call);
+    calls_.push_back(std::move(call));
     if (observer_) {
         observer_(calls_.back());
     }

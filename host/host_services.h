@@ -47,6 +47,11 @@ class HostServices {
     // Host variables. A token never set reads 0; token 0 always reads 0.
     void set_variable(std::uint32_t token, double value);
     double variable(std::uint32_t token) const;
+    // Where the host keeps the current value of `token`, so that it can be read on every
+    // update without a search. The place stays valid as long as the host, and holds 0 until
+    // the token is set (for token 0, always).
+    const double* value_place(std::uint32_t token);
+    // Every token set, or given a place, so far.
     const std::map<std::uint32_t, double>& variables() const { return variables_; }
 
     // Named variables, as another panel part reads and writes them between a gauge's calls.
@@ -82,7 +87,10 @@ class HostServices {
     void lookup(MODULE_VAR* var);
     void unregister_var(const char* name);
 
+    static constexpr double token_zero_value = 0.0;
+
     PANELS table_{};
+    // A map, so that the place of a value never moves.
     std::map<std::uint32_t, double> variables_;
     std::vector<NamedVariable> named_;
     std::vector<ServiceCall> calls_;
