@@ -12,7 +12,8 @@ presets="native sanitize win32 win64"
 test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
-libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev"
+libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev
+libcpp-httplib-dev chromium"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -21,6 +22,9 @@ deps() {
     for package in $packages; do
         dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
     done
+    # Node and npm drive the browser test; a machine that has them from elsewhere keeps its own.
+    command -v node >/dev/null 2>&1 || missing="$missing nodejs"
+    command -v npm >/dev/null 2>&1 || missing="$missing npm"
     if [ -n "$missing" ]; then
         say "installing:$missing"
         sudo_cmd=""
@@ -28,6 +32,10 @@ deps() {
         $sudo_cmd apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $missing
     fi
+    # playwright-core, as package-lock.json pins it; it drives the system's Chromium and
+    # downloads no browser of its own.
+    say "installing the browser test's npm packages"
+    npm ci --no-audit --no-fund --loglevel=error
 }
 
 build() {

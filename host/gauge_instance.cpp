@@ -194,26 +194,46 @@ int GaugeInstance::rect_at(int x, int y) const {
     return -1;
 }
 
+const MOUSERECT* GaugeInstance::left_click_rect(int index) const {
+    if (index < 0) {
+        return nullptr;
+    }
+    const MOUSERECT* rect = module_.mouse_rects()[static_cast<std::size_t>(index)];
+    if (rect->target.function == nullptr || (rect->mouse_flags & MOUSE_LEFTSINGLE) == 0) {
+        return nullptr;
+    }
+    return rect;
+}
+
+void GaugeInstance::call(const MOUSERECT& rect, int x, int y, std::uint32_t action,
+                         ClickResult& result) {
+    PIXPOINT point{x, y};
+    result.returned.push_back(rect.target.function(&point, action));
+    ++result.calls;
+}
+
 ClickResult GaugeInstance::click(int x, int y, int repeats) {
     ClickResult result;
     result.rect = rect_at(x, y);
-    if (result.rect < 0) {
+    const MOUSERECT* rect = left_click_rect(result.rect);
+    if (rect == nullptr) {
         return result;
     }
-    const MOUSERECT* rect = module_.mouse_rects()[static_cast<std::size_t>(result.rect)];
-    if (rect->target.function == nullptr || (rect->mouse_flags & MOUSE_LEFTSINGLE) == 0) {
-        return result;
-    }
-    PIXPOINT point{x, y};
-    const auto call = [&](std::uint32_t action) {
-        result.returned.push_back(rect->target.function(&point, action));
-        ++result.calls;
-    };
-    call(MOUSE_LEFTSINGLE);
+    call(*rect, x, y, MOUSE_LEFTSINGLE, result);
     if ((rect->mouse_flags & MOUSE_DOWN_REPEAT) != 0) {
         for (int i = 0; i < repeats; ++i) {
-            call(MOUSE_DOWN_REPEAT);
+            call(*rect, x, y, MOUSE_DOWN_REPEAT, result);
         }
+    }
+    return result;
+}
+
+ClickResult GaugeInstance::repeat(int x, int y) {
+    ClickResult result;
+    result.rect = rect_at(x, y);
+    const MOUSERECT* rect = left_click_rect(result.rect);
+    if (rect != nullptr && (rect->mouse_flags & MOUSE_DOWN_REPEAT) != 0) {
+        call(*rect, x, y, MOUSE_DOWN_REPEAT, result);
     }
     return result;
 }

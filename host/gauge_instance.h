@@ -71,6 +71,9 @@ class GaugeInstance {
     // its function called, if its flags take a left click. Holding the button calls it
     // `repeats` more times where the rectangle's flags carry MOUSE_DOWN_REPEAT.
     ClickResult click(int x, int y, int repeats = 0);
+    // One repeat of a button held down at a gauge point after its click: the rectangle's
+    // function is called again only where its flags carry MOUSE_DOWN_REPEAT.
+    ClickResult repeat(int x, int y);
     // The index of the child rectangle whose box holds the point, -1 for none.
     int rect_at(int x, int y) const;
 
@@ -85,6 +88,10 @@ class GaugeInstance {
     void run_callbacks(int index);
     void prepare_text_buffer(int index, ELEMENT_STRING* text);
     void collect_text(int index);
+    // The rectangle at `index` if a left click calls its function, else null.
+    const MOUSERECT* left_click_rect(int index) const;
+    static void call(const MOUSERECT& rect, int x, int y, std::uint32_t action,
+                     ClickResult& result);
 
     GaugeModule& module_;
     HostServices& services_;

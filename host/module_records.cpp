@@ -236,6 +236,18 @@ std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element) {
     }
 }
 
+std::set<std::uint32_t> source_tokens(const std::vector<ElementNode>& elements) {
+    std::set<std::uint32_t> tokens;
+    for (const ElementNode& node : elements) {
+        for (const MODULE_VAR* var : element_sources(node.element)) {
+            if (var->token != 0) {
+                tokens.insert(var->token);
+            }
+        }
+    }
+    return tokens;
+}
+
 std::vector<UPDATE_CALLBACK> element_callbacks(const ELEMENT_HEADER* element) {
     switch (element->element_type) {
     case ELEMENT_TYPE_NEEDLE:

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ inline constexpr std::size_t max_text_length = 4096;
 
 // An element's own source variables, in stored order: the host variables it shows.
 std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element);
+// The tokens of every source variable the elements name, token 0 left out: the host variables
+// the records show a gauge reading (its global variables are not among them).
+std::set<std::uint32_t> source_tokens(const std::vector<ElementNode>& elements);
 // An element's update callbacks, in stored order, null where a record has none.
 std::vector<UPDATE_CALLBACK> element_callbacks(const ELEMENT_HEADER* element);
 

@@ -205,14 +205,8 @@ bool Harness::write_named(const std::string& name, std::int32_t value) {
 }
 
 std::set<std::uint32_t> Harness::tokens_read() const {
-    std::set<std::uint32_t> tokens = lookup_tokens_;
-    for (const ElementNode& node : module_.elements()) {
-        for (const MODULE_VAR* var : element_sources(node.element)) {
-            if (var->token != 0) {
-                tokens.insert(var->token);
-            }
-        }
-    }
+    std::set<std::uint32_t> tokens = source_tokens(module_.elements());
+    tokens.insert(lookup_tokens_.begin(), lookup_tokens_.end());
     return tokens;
 }
 

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "child_process.h"
 #include "errors.h"
 
 #include <charconv>
@@ -112,6 +113,10 @@ void check_output_directory(const std::string& path) {
     if (!directory.empty() && !std::filesystem::is_directory(directory, error)) {
         throw UsageError("cannot write " + path + ": there is no directory " + directory.string());
     }
+}
+
+std::filesystem::path built_modules_directory() {
+    return this_program().parent_path().parent_path() / "gauges";
 }
 
 } // namespace host::cli

@@ -4,6 +4,7 @@
 #include "scenario.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ int run_info(const Arguments& arguments);
 int run_run(const Arguments& arguments);
 int run_render(const Arguments& arguments);
 int run_sheet(const Arguments& arguments);
+int run_serve(const Arguments& arguments);
 int run_validate(const Arguments& arguments);
 
 // Reads options one by one: `take` answers whether the next argument is the named option and,
@@ -61,5 +63,8 @@ int parse_scale(const std::string& text);
 
 // Refuses an output file whose directory does not exist, before any work is done for it.
 void check_output_directory(const std::string& path);
+
+// Where the build puts the gauge modules: gauges/ beside the program's directory.
+std::filesystem::path built_modules_directory();
 
 } // namespace host::cli

@@ -47,10 +47,6 @@ std::filesystem::path default_sound_doubles() {
     return this_program().parent_path() / "sound";
 }
 
-std::filesystem::path default_modules_directory() {
-    return this_program().parent_path().parent_path() / "gauges";
-}
-
 } // namespace
 
 int run_validate(const Arguments& arguments) {
@@ -93,10 +89,10 @@ int run_validate(const Arguments& arguments) {
     }
     if (all || directory) {
         const std::vector<std::filesystem::path> found =
-            modules_in(directory.value_or(default_modules_directory()));
+            modules_in(directory.value_or(built_modules_directory()));
         if (found.empty()) {
             throw UsageError("no built modules in " +
-                             directory.value_or(default_modules_directory()).string());
+                             directory.value_or(built_modules_directory()).string());
         }
         modules.insert(modules.end(), found.begin(), found.end());
     }

@@ -74,6 +74,28 @@ const std::vector<Command>& commands() {
              "  --columns N           cells in a row (default: up to 4)\n"
              "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
          .run = run_sheet},
+        {.name = "serve",
+         .summary = "serve a live page on which gauges run and are worked in a browser",
+         .help =
+             "usage: panelhost serve [MODULE|DIRECTORY...] [OPTIONS]\n"
+             "\n"
+             "Loads the modules into one host, installs and initialises each gauge and runs\n"
+             "its panel updates, and serves a page on which every gauge is drawn live: a slider\n"
+             "and a number for each host variable it reads, its named variables, the key\n"
+             "events it sends, clicks on its knobs, run and pause. A DIRECTORY stands for every\n"
+             "module in it and below it; with no MODULE, every gauge module built beside the\n"
+             "program is served. Prints the page's address. Ctrl-C stops: every gauge is\n"
+             "killed and its module unloaded.\n"
+             "\n"
+             "options:\n"
+             "  --port N              the port to serve on (default 8080; 0 picks a free one)\n"
+             "  --bind ADDRESS        the address to serve on (default 127.0.0.1: this machine\n"
+             "                        only; any other lets other machines work the gauges)\n"
+             "  --scale N             draw at 1, 2 or 3 times the gauges' size (default 2)\n"
+             "  --rate N              panel updates a second each gauge starts with, 1 to 60\n"
+             "                        (default 18)\n"
+             "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",
+         .run = run_serve},
 #endif
         {.name = "validate",
          .summary = "drive modules through every state with hostile inputs and report faults",

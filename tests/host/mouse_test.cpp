@@ -41,6 +41,17 @@ TEST(Mouse, ClicksReachTheFirstRectangleHoldingThePoint) {
     }
 }
 
+TEST(Mouse, AHeldButtonRepeatsOnlyWhereItsRectangleAllows) {
+    for (const ClickCase& test : click_cases) {
+        LoadedGauge gauge(SKELETON_FIXTURE);
+        const host::ClickResult result = gauge.instance.repeat(test.x, test.y);
+        const bool repeats = test.calls > 1;
+        EXPECT_EQ(result.rect + 1, test.rect) << test.name;
+        EXPECT_EQ(result.calls, repeats ? 1 : 0) << test.name;
+        EXPECT_EQ(gauge.services.key_events().size(), repeats ? 1u : 0u) << test.name;
+    }
+}
+
 TEST(Mouse, TheTooltipIsTheUserRecordsText) {
     LoadedGauge gauge(SKELETON_FIXTURE);
     EXPECT_EQ(gauge.module.tooltip(), "Fixture");

@@ -1,0 +1,276 @@
+#include "served_gauge.h"
+#include "request_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace host::serve {
+
+using nlohmann::json;
+
+namespace {
+
+// Key events kept for the page's log, the latest ones.
+constexpr std::size_t kept_key_events = 100;
+
+constexpr auto one_second = std::chrono::seconds(1);
+
+const char* cursor_name(std::int32_t cursor) {
+    switch (cursor) {
+    case CURSOR_UPARROW:
+        return "up arrow";
+    case CURSOR_DOWNARROW:
+        return "down arrow";
+    case CURSOR_HAND:
+        return "hand";
+    default:
+        return "default";
+    }
+}
+
+std::string hex(std::uint32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", number);
+    return text;
+}
+
+// JSON has no NaN or infinity; such a value shows as null.
+json number_json(double value) {
+    return std::isfinite(value) ? json(value) : json();
+}
+
+std::string token_list(const std::set<std::uint32_t>& tokens) {
+    std::string text;
+    for (std::uint32_t token : tokens) {
+        text += (text.empty() ? "" : ", ") + std::to_string(token);
+    }
+    return text.empty() ? "none" : text;
+}
+
+} // namespace
+
+ServedGauge::ServedGauge(const std::filesystem::path& module, HostServices& services,
+                         FontLibrary& fonts, std::string_view readme, std::uint32_t text_capacity,
+                         int rate)
+    : services_(services), module_(module, services), resources_(module_),
+      renderer_(module_, resources_, fonts), instance_(module_, services, text_capacity),
+      roles_(gauge_variable_roles(readme, module_.name())),
+      tokens_read_(source_tokens(module_.elements())), rate_(rate) {
+    instance_.install();
+    instance_.initialize();
+    absorb_calls();
+    frame();
+    next_frame_ = Clock::now();
+}
+
+ServedGauge::~ServedGauge() {
+    instance_.kill();
+    services_.take_calls();
+}
+
+void ServedGauge::frame() {
+    instance_.frame();
+    absorb_calls();
+    ++frames_;
+    const Clock::time_point now = Clock::now();
+    recent_frames_.push_back(now);
+    while (recent_frames_.front() < now - one_second) {
+        recent_frames_.pop_front();
+    }
+}
+
+ServedGauge::Clock::time_point ServedGauge::run_due(Clock::time_point now) {
+    if (!running_) {
+        return Clock::time_point::max();
+    }
+    if (next_frame_ <= now) {
+        frame();
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
+        next_frame_ += period;
+        // A gauge that fell behind starts afresh rather than running the missed updates.
+        if (next_frame_ < now) {
+            next_frame_ = now + period;
+        }
+    }
+    return next_frame_;
+}
+
+void ServedGauge::set_running(bool running) {
+    if (running && !running_) {
+        next_frame_ = Clock::now();
+    }
+    running_ = running;
+}
+
+void ServedGauge::set_rate(int rate) {
+    if (rate < lowest_rate || rate > highest_rate) {
+        bad_request("the rate is " + std::to_string(lowest_rate) + " to " +
+                    std::to_string(highest_rate) + " panel updates a second, not " +
+                    std::to_string(rate));
+    }
+    rate_ = rate;
+}
+
+void ServedGauge::show_change() {
+    if (!running_) {
+        frame();
+    }
+}
+
+void ServedGauge::set_variable(std::uint32_t token, double value) {
+    if (!tokens_read_.contains(token)) {
+        not_found(name() + " does not read host variable " + std::to_string(token) + "; it reads " +
+                  token_list(tokens_read_));
+    }
+    services_.set_variable(token, value);
+    show_change();
+}
+
+void ServedGauge::write_named(const std::string& name, std::int32_t value) {
+    if (std::ranges::find(names_, name) == names_.end()) {
+        not_found(this->name() + " publishes no named variable \"" + name + "\"");
+    }
+    services_.write_named(name, value);
+    show_change();
+}
+
+json ServedGauge::click_result(const ClickResult& result) {
+    absorb_calls();
+    show_change();
+    return {{"rect", result.rect < 0 ? json() : json(result.rect)}, {"calls", result.calls}};
+}
+
+json ServedGauge::click(int x, int y) {
+    return click_result(instance_.click(x, y));
+}
+
+json ServedGauge::repeat(int x, int y) {
+    return click_result(instance_.repeat(x, y));
+}
+
+void ServedGauge::absorb_calls() {
+    for (const ServiceCall& call : services_.take_calls()) {
+        switch (call.kind) {
+        case ServiceCall::Kind::lookup_var:
+            if (call.number != 0) {
+                tokens_read_.insert(call.number);
+            }
+            break;
+        case ServiceCall::Kind::register_var_by_name:
+            if (std::ranges::find(names_, call.name) == names_.end()) {
+                names_.push_back(call.name);
+            }
+            break;
+        case ServiceCall::Kind::unregister_var_by_name:
+            std::erase(names_, call.name);
+            break;
+        case ServiceCall::Kind::trigger_key_event:
+            key_events_.push_back({.sequence = ++key_event_count_,
+                                   .frame = frames_,
+                                   .id = call.number,
+                                   .value = call.value,
+                                   .changes = act_on_key_event(services_, call.number)});
+            if (key_events_.size() > kept_key_events) {
+                key_events_.pop_front();
+            }
+            break;
+        }
+    }
+}
+
+const VariableRole* ServedGauge::role_of(std::uint32_t token) const {
+    const auto found =
+        std::ranges::find_if(roles_, [&](const VariableRole& role) { return role.token == token; });
+    return found == roles_.end() ? nullptr : &*found;
+}
+
+json ServedGauge::description() const {
+    json rects = json::array();
+    const std::vector<MOUSERECT*>& list = module_.mouse_rects();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MOUSERECT& rect = *list[i];
+        if (rect.rect_type != MOUSE_RECT_CHILD) {
+            continue;
+        }
+        rects.push_back({{"index", i},
+                         {"x", rect.box.x},
+                         {"y", rect.box.y},
+                         {"width", rect.box.width},
+                         {"height", rect.box.height},
+                         {"cursor", cursor_name(rect.cursor)},
+                         {"repeats", (rect.mouse_flags & MOUSE_DOWN_REPEAT) != 0}});
+    }
+    return {{"name", name()},
+            {"width", width()},
+            {"height", height()},
+            {"tooltip", module_.tooltip()},
+            {"rects", rects}};
+}
+
+json ServedGauge::state() const {
+    // The README's order first, then any variable it does not give, by token.
+    std::vector<std::uint32_t> order;
+    const auto add = [&](std::uint32_t token) {
+        if (tokens_read_.contains(token) && std::ranges::find(order, token) == order.end()) {
+            order.push_back(token);
+        }
+    };
+    for (const VariableRole& role : roles_) {
+        add(role.token);
+    }
+    std::ranges::for_each(tokens_read_, add);
+    json variables = json::array();
+    for (std::uint32_t token : order) {
+        json variable = {{"token", token}, {"value", number_json(services_.variable(token))}};
+        if (const VariableRole* role = role_of(token)) {
+            variable["role"] = role->role;
+            variable["description"] = role->description;
+        }
+        if (const VariableSpan* span = variable_span(token)) {
+            variable["lowest"] = span->lowest;
+            variable["highest"] = span->highest;
+        }
+        variables.push_back(variable);
+    }
+    json named = json::array();
+    for (const std::string& name : names_) {
+        named.push_back({{"name", name}, {"value", services_.read_named(name).value_or(0)}});
+    }
+    json events = json::array();
+    for (const KeyEvent& event : key_events_) {
+        json changes = json::array();
+        for (const VariableChange& change : event.changes) {
+            changes.push_back({{"token", change.token},
+                               {"before", number_json(change.before)},
+                               {"after", number_json(change.after)}});
+        }
+        events.push_back({{"sequence", event.sequence},
+                          {"frame", event.frame},
+                          {"id", hex(event.id)},
+                          {"value", event.value},
+                          {"changes", changes}});
+    }
+    return {{"frame", frames_},
+            {"running", running_},
+            {"rate", rate_},
+            {"measured_rate", std::ranges::count_if(recent_frames_,
+                                                    [&](Clock::time_point at) {
+                                                        return at >= Clock::now() - one_second;
+                                                    })},
+            {"variables", variables},
+            {"named", named},
+            {"key_events", events}};
+}
+
+const std::string& ServedGauge::picture_png(int scale) {
+    if (picture_frame_ != frames_ || picture_scale_ != scale) {
+        picture_ = renderer_.draw(instance_, scale).png();
+        picture_frame_ = frames_;
+        picture_scale_ = scale;
+    }
+    return picture_;
+}
+
+} // namespace host::serve
