@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -167,21 +167,25 @@ std::vector<CheckResult> check_values(const Settings& settings) {
     result.figure("host variables read", tokens.size());
     result.figure("named variables", names.size());
 
+    // Every frame with every host variable at one hostile value is drawn; of the others, one in
+    // every `drawn_frame_every`.
     int frames = 0;
-    const auto frame = [&](const std::string& context) {
-        harness.set_context(context);
-        harness.frame(gauge);
-        if (settings.level.drawn_frame_every > 0 &&
-            ++frames % settings.level.drawn_frame_every == 0) {
+    const auto draw = [&](const std::string& context, bool always) {
+        const int every = settings.level.drawn_frame_every;
+        if (always || (every > 0 && ++frames % every == 0)) {
             drawer.draw(gauge, context);
         }
+    };
+    const auto frame = [&](const std::string& context, bool always_drawn = false) {
+        harness.set_context(context);
+        harness.frame(gauge);
+        draw(context, always_drawn);
         result.count("panel updates");
     };
 
     for (const double value : hostile_values()) {
         set_every_token(services, tokens, value);
-        frame("every host variable " + value_text(value));
-        drawer.draw(gauge, "every host variable " + value_text(value));
+        frame("every host variable " + value_text(value), true);
     }
     for (const std::uint32_t token : tokens) {
         for (const double value : hostile_values()) {
@@ -218,9 +222,7 @@ std::vector<CheckResult> check_values(const Settings& settings) {
         harness.update(gauge);
         random_writes();
         harness.send(gauge, PANEL_SERVICE_PRE_DRAW);
-        if (settings.level.drawn_frame_every > 0 && i % settings.level.drawn_frame_every == 0) {
-            drawer.draw(gauge, "random panel update " + std::to_string(i + 1));
-        }
+        draw("random panel update " + std::to_string(i + 1), false);
         result.count("panel updates");
     }
     harness.set_context({});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace host::validation {
@@ -68,12 +69,12 @@ std::vector<EnvironmentChange> sound_environment(SoundSetup sound, const Setting
     return {{library_search_variable, search}};
 }
 
+// A file of its own for one group's report: random, so that validators running side by side
+// from the same program never share one.
 std::filesystem::path report_file(const GroupInfo& info) {
-    static int made = 0;
+    static std::mt19937_64 random{std::random_device{}()};
     std::ostringstream name;
-    name << "panelhost-validate-" << std::hex
-         << std::hash<std::string>{}(this_program().string() + std::to_string(++made)) << '-'
-         << info.name << ".json";
+    name << "panelhost-validate-" << std::hex << random() << '-' << info.name << ".json";
     return std::filesystem::temp_directory_path() / name.str();
 }
 
