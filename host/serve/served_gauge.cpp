@@ -1,9 +1,9 @@
 #include "served_gauge.h"
+#include "records_report.h"
 #include "request_error.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace host::serve {
 
@@ -27,12 +27,6 @@ const char* cursor_name(std::int32_t cursor) {
     default:
         return "default";
     }
-}
-
-std::string hex(std::uint32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", number);
-    return text;
 }
 
 // JSON has no NaN or infinity; such a value shows as null.
