@@ -1,5 +1,6 @@
 // Windows: the module's RT_BITMAP resources, through the resource API of the loaded module.
 #include "errors.h"
+#include "hex_text.h"
 #include "module_resources.h"
 
 // windows.h after the contract header: it defines CALLBACK, a field name of the records.
@@ -31,7 +32,7 @@ std::map<std::int32_t, std::vector<std::uint8_t>> read_bitmap_resources(const Ga
         const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
         if (data == nullptr) {
             throw LoadError(module.path().string() + ": cannot read bitmap resource " +
-                            std::to_string(id));
+                            hex(static_cast<std::uint32_t>(id)));
         }
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         bitmaps[id] = std::vector<std::uint8_t>(bytes, bytes + SizeofResource(handle, found));
