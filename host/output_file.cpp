@@ -152,7 +152,6 @@ void watch_stopping_signals() {
 
 PendingFile* add_pending(const fs::path& path) {
     const std::string text = path.string();
-    watch_stopping_signals();
     for (PendingFile& file : pending_files) {
         if (!file.used.load() && text.size() < file.path.size()) {
             std::memcpy(file.path.data(), text.c_str(), text.size() + 1);
@@ -168,7 +167,29 @@ void remove_pending(PendingFile* file) {
         file->used.store(false);
     }
 }
+
+// Holds the stopping signals back while it lives: one that comes while a temporary file is
+// created waits until the handler knows the file.
+class StoppingSignalsHeld {
+  public:
+    StoppingSignalsHeld() {
+        watch_stopping_signals();
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : stopping_signals) {
+            sigaddset(&held, signal);
+        }
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~StoppingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    StoppingSignalsHeld(const StoppingSignalsHeld&) = delete;
+    StoppingSignalsHeld& operator=(const StoppingSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_{};
+};
 #else
+struct StoppingSignalsHeld {};
 struct PendingFile {};
 PendingFile* add_pending(const fs::path&) {
     return nullptr;
@@ -322,6 +343,7 @@ OutputFile::OutputFile(const fs::path& path, const std::vector<fs::path>& inputs
         }
         break;
     case Way::replace: {
+        const StoppingSignalsHeld held;
         auto [temporary, descriptor] = create_temporary(path, state.target);
         state.temporary = temporary;
         state.descriptor = descriptor;

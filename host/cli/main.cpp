@@ -156,6 +156,8 @@ struct CommandLine {
         app.set_help_flag("-h,--help", "show this help");
         app.set_version_flag("--version", std::string("panelhost ") + PANELHOST_VERSION);
         app.require_subcommand(1);
+        // Paths start with '/' on Linux and under wine: never options.
+        app.allow_windows_style_options(false);
         for (const Command& command : commands()) {
             CLI::App* sub = app.add_subcommand(command.name, command.summary);
             sub->formatter(std::make_shared<CommandHelp>(command.help));

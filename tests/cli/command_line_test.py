@@ -3,10 +3,15 @@
 
 Every bad input is one row of BAD_INPUTS: the command line, the exit code it must end with, a
 phrase its message must contain, and the files it may leave. One loop runs them all against a
-work directory of awkward paths (a directory, a FIFO, a module of another machine, a link to a
-module, users' files, a user's own "*.partial" file) and checks after each that nothing new was
-left but the files allowed and nothing a path names was replaced, /dev/null and /dev/full
-included; a command that hangs or crashes fails. Then the good runs: pictures of the right size,
+work directory of awkward paths (a directory, a FIFO, the null and the full device, a module of
+another machine, a link to a module, users' files, a user's own "*.partial" file) and checks
+after each that nothing new was left but the files allowed and nothing a path names was
+replaced; a command that hangs or crashes fails.
+
+The devices are nodes of their own in the work directory, so that a host that replaced a device
+(as one run by root once did) replaces those and not the machine's /dev/null. Where no node can
+be made, a user other than root is given the machine's devices, which it cannot replace; root
+then skips the cases that write to a device. Then the good runs: pictures of the right size,
 several modules at once, a trace written through a symbolic link, into a FIFO and to standard
 output as the run goes, ids in hex, and a run stopped with Ctrl-C leaving nothing behind.
 
@@ -64,13 +69,13 @@ BAD_INPUTS = [
     Case("no output", ["render", "{clock}"], 2, "--output is required"),
     Case("no cell", ["sheet", "--output", "x.png"], 2, "CELL is required"),
     # Outputs that must not be replaced, and outputs that cannot be written.
-    Case("the device /dev/null", ["run", "{clock}", "--output", "/dev/null"], 0, ""),
-    Case("a full device", ["run", "{clock}", "--output", "/dev/full"], 1,
-         "cannot write /dev/full: No space left on device"),
+    Case("the null device", ["run", "{clock}", "--output", "{null}"], 0, ""),
+    Case("a full device", ["run", "{clock}", "--output", "{full}"], 1,
+         "cannot write {full}: No space left on device"),
     Case("a full standard output", ["run", "{clock}"], 1,
-         "cannot write standard output: No space left on device", stdout="/dev/full"),
+         "cannot write standard output: No space left on device", stdout="{full}"),
     Case("info to a full standard output", ["info", "{clock}"], 1,
-         "cannot write standard output", stdout="/dev/full"),
+         "cannot write standard output", stdout="{full}"),
     Case("the module itself", ["run", "{clock}", "--output", "{clock}"], 2,
          "it is an input of this command"),
     Case("the module through a link", ["run", "link_to_clock.so", "--output", "{clock}"], 2,
@@ -147,8 +152,26 @@ def fail(message):
 fail.count = 0
 
 
+def device_nodes(work):
+    """The null and the full device to write to, or None where none is safe to use."""
+    nodes = {"null": os.path.join(work, "null"), "full": os.path.join(work, "full")}
+    try:
+        os.mknod(nodes["null"], stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        os.mknod(nodes["full"], stat.S_IFCHR | 0o666, os.makedev(1, 7))
+        with open(nodes["null"], "wb") as null:
+            null.write(b"nothing")
+        return nodes
+    except OSError:
+        for node in nodes.values():
+            if os.path.lexists(node):
+                os.remove(node)
+    if os.geteuid() != 0:
+        return {"null": "/dev/null", "full": "/dev/full"}
+    return None
+
+
 def make_fixture(work, clock):
-    """The work directory with its awkward paths."""
+    """The work directory with its awkward paths; answers the devices to use."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "dir"))
     os.mkfifo(os.path.join(work, "fifo"))
@@ -169,10 +192,12 @@ def make_fixture(work, clock):
     os.chmod(os.path.join(work, "user_trace.jsonl"), 0o640)
     os.symlink(os.path.abspath(clock), os.path.join(work, "link_to_clock.so"))
     os.symlink("user_trace.jsonl", os.path.join(work, "link.jsonl"))
+    return device_nodes(work)
 
 
 def snapshot(work):
-    """What every path in the work directory (and /dev/null, /dev/full) is, and holds."""
+    """What every path in the work directory (and the machine's null and full device) is,
+    and holds."""
     state = {}
     paths = ["/dev/null", "/dev/full"]
     for root, dirs, files in os.walk(work):
@@ -191,20 +216,30 @@ def snapshot(work):
 
 
 def run(panelhost, arguments, work, stdout=None):
-    with open(stdout, "wb") if stdout else open(os.devnull, "wb") as sink:
+    """Runs the program in the work directory, its standard output into `stdout` or a pipe."""
+    sink = open(stdout, "wb") if stdout else None
+    try:
         return subprocess.run([panelhost] + arguments, cwd=work, stdin=subprocess.DEVNULL,
-                              stdout=sink if stdout else subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=TIMEOUT)
+                              stdout=sink or subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT)
+    finally:
+        if sink:
+            sink.close()
 
 
 def check_bad_inputs(options, paths):
     work = options.work
     before = snapshot(work)
     for case in BAD_INPUTS:
+        texts = case.arguments + [case.phrase, case.stdout or ""]
+        if "null" not in paths and any("{null}" in t or "{full}" in t for t in texts):
+            print(f"skipped: {case.name}: no device node can be made here", file=sys.stderr)
+            continue
         arguments = [argument.format(**paths) for argument in case.arguments]
         phrase = case.phrase.format(**paths)
+        stdout = case.stdout.format(**paths) if case.stdout else None
         try:
-            result = run(options.panelhost, arguments, work, case.stdout)
+            result = run(options.panelhost, arguments, work, stdout)
         except subprocess.TimeoutExpired:
             fail(f"{case.name}: still running after {TIMEOUT} s")
             continue
@@ -322,13 +357,19 @@ def check_traces(options, paths):
 
     # Stopped by Ctrl-C while it writes a file: neither the file nor its temporary is left.
     before = set(os.listdir(work))
+    # (A shell's background job ignores Ctrl-C, and the host then leaves it ignored.)
     process = subprocess.Popen([panelhost, "run", paths["clock"], "--frames", "1000000",
-                                "--output", "stopped.jsonl"], cwd=work, stderr=subprocess.DEVNULL)
+                                "--output", "stopped.jsonl"], cwd=work, stderr=subprocess.DEVNULL,
+                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     deadline = time.monotonic() + TIMEOUT
     while set(os.listdir(work)) == before and time.monotonic() < deadline:
         time.sleep(0.05)
     process.send_signal(signal.SIGINT)
-    process.wait()
+    try:
+        process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        fail("a run sent Ctrl-C did not stop")
     left = set(os.listdir(work)) - before
     if left:
         fail(f"a run stopped by Ctrl-C left {sorted(left)}")
@@ -340,9 +381,10 @@ def main():
         parser.add_argument(option, required=True)
     options = parser.parse_args()
     options.work = os.path.abspath(options.work)
+    options.panelhost = os.path.abspath(options.panelhost)
     paths = {"clock": os.path.abspath(options.clock), "hsi": os.path.abspath(options.hsi),
              "scenario": os.path.abspath(options.scenario)}
-    make_fixture(options.work, paths["clock"])
+    paths.update(make_fixture(options.work, paths["clock"]) or {})
     shutil.copy(paths["scenario"], os.path.join(options.work, "scenario.scn"))
     check_bad_inputs(options, paths)
     check_pictures(options, paths)
