@@ -105,7 +105,8 @@ TEST(NeedleCalibration, HalfTurnTableCompletesItsTurnAndRepeats) {
                              });
     // Every altitude points where its value within the turn points, a few degrees at most
     // from 0.36 degrees a foot clockwise from the top.
-    for (double feet = -1000; feet <= 99999; feet += 37.25) {
+    for (int step = 0; step * 37.25 <= 100999; ++step) {
+        const double feet = -1000 + step * 37.25;
         const double within = feet - 1000 * std::floor(feet / 1000);
         EXPECT_NEAR(altimeter.angle(feet), altimeter.angle(within), 1e-9) << feet;
         const double from_top = degrees(altimeter.angle(feet)) + 90;

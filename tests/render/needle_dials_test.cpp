@@ -77,8 +77,9 @@ TEST(NeedleDials, EveryNeedlePointsAtItsRowsAndWhereItsDialMeansEachValue) {
             // dial's marks; between and beyond them the needle stays as close.
             double worst = 0.0;
             double worst_value = 0.0;
-            const double step = (d.highest - d.lowest) / 20011.0;
-            for (double value = d.lowest; value <= d.highest; value += step) {
+            constexpr int steps = 20011;
+            for (int i = 0; i <= steps; ++i) {
+                const double value = d.lowest + (d.highest - d.lowest) * i / steps;
                 const double off = std::abs(std::remainder(
                     from_top(calibration.angle(value)) - value * d.degrees_per_unit, 360.0));
                 if (off > worst) {
