@@ -23,12 +23,11 @@ std::string displayable_utf8(std::string_view text);
 // free, half above and half below.
 //
 // A text box is as tall as the window painted for it, or taller, and reaches two pixels
-// beyond the gauge's right edge: only the text's own width keeps it inside its window. At 0.85
-// the longest text a gauge writes in normal running stays inside its window with a margin on
-// both sides: the HSI's nine-character red slash pattern, from x 244 in the DME 2 window that
-// ends at x 291, ends at x 288, where a cell filling the box's 23 pixels would run it to x 295,
-// past the gauge's edge; its distances, up to "999.9", and its angles, up to "360", end 1 to
-// 5 pixels sooner.
+// beyond the gauge's right edge: only the text's own size keeps it inside its window. At 0.85
+// the longest text a gauge writes in normal running, the HSI's nine-character red slash
+// pattern, ends at x 288 in the DME 2 window, which runs from x 240 to x 291: 4 pixels free on
+// either side. A cell filling the box's 23 pixels ran it to x 295, past the gauge's edge. Every
+// other text has more room.
 inline constexpr double text_cell_share = 0.85;
 
 // The font size in pixels for a box `box_height` pixels tall: the cell of the Windows face,
