@@ -4,6 +4,7 @@
 #   ./project.sh main    install what the main job needs, build the host and the modules, run it
 #   ./project.sh test    install what is missing, build every preset, run every test
 #   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
+#   ./project.sh references   build the native preset, draw the render tests' reference pictures
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
 cd "$(dirname "$0")"
@@ -15,7 +16,7 @@ test_presets="native sanitize win32 win64"
 # What the main job needs; then what only the tests, the benchmarks and the fuzzing need.
 main_packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 libcairo2-dev
 libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core libelf-dev nlohmann-json3-dev
-libcli11-dev libcpp-httplib-dev"
+libcli11-dev libcpp-httplib-dev libwebp-dev"
 test_packages="g++-mingw-w64-x86-64 wine64 python3-pefile googletest libgtest-dev clang
 libclang-rt-14-dev libbenchmark-dev chromium"
 
@@ -49,16 +50,11 @@ deps() {
     npm ci --no-audit --no-fund --loglevel=error
 }
 
-# build [main]: the main job's presets without their tests, or every preset with its tests.
+# build ON|OFF PRESET...: the presets, with their tests or without.
 build() {
-    if [ "${1:-}" = main ]; then
-        presets=$main_presets
-        tests=OFF
-    else
-        presets="$test_presets fuzz"
-        tests=ON
-    fi
-    for preset in $presets; do
+    tests=$1
+    shift
+    for preset in "$@"; do
         say "building $preset"
         cmake --preset "$preset" -DQX_TESTS=$tests >/dev/null
         cmake --build --preset "$preset"
@@ -117,24 +113,28 @@ fuzz() {
 case "${1:-}" in
 main)
     deps main
-    build main
+    build OFF $main_presets
     dist
     ;;
 test)
     deps
-    build
+    build ON $test_presets fuzz
     run_tests
     ;;
 bench)
     deps
     bench
     ;;
+references)
+    build ON native
+    scripts/references build/native
+    ;;
 deps) deps ;;
-build) build ;;
+build) build ON $test_presets fuzz ;;
 dist) dist ;;
 fuzz) fuzz "${2:-60}" ;;
 *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -35,14 +35,16 @@ const std::vector<Command>& commands() {
         {.name = "render",
          .summary = "draw a gauge after a scenario's panel updates, as a PNG picture",
          .help = "usage: panelhost render MODULE [OPTIONS] --output FILE.png\n"
+                 "       panelhost render MODULE [OPTIONS] --animate FILE.webp\n"
                  "       panelhost render MODULE... [OPTIONS] --output DIRECTORY\n"
                  "\n"
                  "Loads MODULE, installs and initialises its gauge, runs the scenario's panel\n"
                  "updates (so that counters advance), draws the last frame as the panel system\n"
-                 "draws it and writes it as a PNG picture. The file is written whole or not at\n"
-                 "all. With an existing DIRECTORY as the output, each module's picture is\n"
-                 "written into it as GAUGE.png, GAUGE being the module's file name without its\n"
-                 "extension.\n",
+                 "draws it and writes it as a PNG picture; or draws every panel update's frame\n"
+                 "and writes them as an animated WebP picture. Each file is written whole or not\n"
+                 "at all. With an existing DIRECTORY as the output (or the animation), each\n"
+                 "module's picture is written into it as GAUGE.png (GAUGE.webp), GAUGE being the\n"
+                 "module's file name without its extension.\n",
          .define = define_render},
         {.name = "sheet",
          .summary = "draw several gauges under their scenarios on one labelled contact sheet",

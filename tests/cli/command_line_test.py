@@ -12,7 +12,7 @@ The devices are nodes of their own in the work directory, so that a host that re
 (as one run by root once did) replaces those and not the machine's /dev/null. Where no node can
 be made, a user other than root is given the machine's devices, which it cannot replace; root
 then skips the cases that write to a device. Then the good runs: pictures of the right size,
-several modules at once, a trace written through a symbolic link, into a FIFO and to standard
+several modules at once (pictures and animations), a trace written through a symbolic link, into a FIFO and to standard
 output as the run goes, ids in hex, and a run stopped with Ctrl-C leaving nothing behind.
 
 usage: command_line_test.py --panelhost PROGRAM --clock MODULE --hsi MODULE --scenario FILE
@@ -66,7 +66,20 @@ BAD_INPUTS = [
          2, "several modules are drawn into a directory, and there is no directory x.png"),
     Case("two pictures of one name", ["render", "{clock}", "{clock}", "--output", "dir"], 2,
          "would both be drawn into dir/QX_Classic_Timepiece.png"),
-    Case("no output", ["render", "{clock}"], 2, "--output is required"),
+    Case("no output", ["render", "{clock}"], 2,
+         "render needs --output FILE.png or --animate FILE.webp"),
+    Case("an animation of another format", ["render", "{clock}", "--frames", "2", "--animate",
+                                            "animation.gif"], 2,
+         "--animate writes an animated WebP picture: name it FILE.webp, not 'animation.gif'"),
+    Case("an animation rate out of range", ["render", "{clock}", "--rate", "0", "--animate",
+                                            "animation.webp"], 2,
+         "--rate: must be a whole number from 1 to 60, not '0'"),
+    Case("an animation into a missing directory", ["render", "{clock}", "--output", "out.png",
+                                                   "--animate", "no_such_dir/animation.webp"],
+         2, "cannot write no_such_dir/animation.webp: there is no directory no_such_dir"),
+    Case("a picture and an animation of one name", ["render", "{clock}", "--output", "x.webp",
+                                                    "--animate", "x.webp"], 2,
+         "--output and --animate both name x.webp"),
     Case("no cell", ["sheet", "--output", "x.png"], 2, "CELL is required"),
     # Outputs that must not be replaced, and outputs that cannot be written.
     Case("the null device", ["run", "{clock}", "--output", "{null}"], 0, ""),
@@ -293,13 +306,18 @@ def check_pictures(options, paths):
                            "--scale", "2", "--output", sheet], work, "sheet")
     if png_size(sheet) is None:
         fail("sheet: no PNG picture written")
-    # Several modules drawn into a directory, each under its gauge name.
-    expect_run(panelhost, ["render", paths["clock"], paths["hsi"], "--output", "dir"], work,
-               "render into a directory")
+    # Several modules drawn into a directory, each under its gauge name, as a picture and an
+    # animation.
+    expect_run(panelhost, ["render", paths["clock"], paths["hsi"], "--frames", "2", "--output",
+                           "dir", "--animate", "dir"], work, "render into a directory")
     for gauge, size in [("QX_Classic_Timepiece", (272, 271)), ("QX_Heli_Courseplot", (294, 314))]:
         picture = os.path.join(work, "dir", gauge + ".png")
         if png_size(picture) != size:
             fail(f"render into a directory: {picture} is {png_size(picture)}, expected {size}")
+        with open(os.path.join(work, "dir", gauge + ".webp"), "rb") as file:
+            header = file.read(16)
+        if header[:4] != b"RIFF" or header[8:12] != b"WEBP":
+            fail(f"render into a directory: no WebP animation of {gauge}")
 
 
 def check_records(options, paths):
