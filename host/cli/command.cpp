@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <iostream>
-#include <limits>
 #include <map>
 
 namespace host::cli {
