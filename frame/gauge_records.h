@@ -54,16 +54,18 @@ struct ELEMENT_LINKS {
     FAILURE_RECORD* failure_systems = nullptr;
 };
 
+// In every gauge each element has exactly one child, the next in the chain, so an element's
+// links are made from its child: `frame_child<next>` gives the element before `next` a child
+// list holding `next` alone and a failure list of its own (each instance of these templates is
+// a static array of its own); `frame_no_child` gives the last element no child list and its own
+// failure list.
 template <auto& child> inline ELEMENT_HEADER* frame_child_list[] = {&child.header, nullptr};
 template <auto& child> inline FAILURE_RECORD frame_parent_failures[] = {{}};
 inline FAILURE_RECORD frame_last_element_failures[] = {{}};
 
-// The links of the element whose one child is `child`.
 template <auto& child>
 inline constexpr ELEMENT_LINKS frame_child = {frame_child_list<child>,
                                               frame_parent_failures<child>};
-
-// The links of the chain's last element.
 inline constexpr ELEMENT_LINKS frame_no_child = {nullptr, frame_last_element_failures};
 
 // The header every element kind begins with, pointing back to the module's gauge header.
