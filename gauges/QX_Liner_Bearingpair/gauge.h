@@ -1,5 +1,6 @@
-// What the VOR/RMI's records and its update callbacks share: the host variables it reads and
-// the callbacks the elements point to.
+// What the VOR/RMI's records and callbacks share: the host variables it reads, its global
+// variables (callbacks.cpp), and the update callbacks (callbacks.cpp) that the records
+// (records.cpp) point to.
 #pragma once
 
 #include "gauge_frame.h"
@@ -10,8 +11,11 @@ constexpr uint32_t HEADING_TOKEN = 81;
 // top of the gauge.
 constexpr uint32_t SINGLE_BEARING_TOKEN = 550;
 constexpr uint32_t DOUBLE_BEARING_TOKEN = 59;
-// Names no host variable: its value stays 0.
-constexpr uint32_t NO_VARIABLE_TOKEN = 0;
+
+// Global copies of the three host variables, refreshed at every panel update in this order.
+extern MODULE_VAR rmi_heading;
+extern MODULE_VAR rmi_double_bearing;
+extern MODULE_VAR rmi_single_bearing;
 
 double HOST_CALL rmi_card_x_update(ELEMENT_HEADER* element);
 double HOST_CALL rmi_card_y_update(ELEMENT_HEADER* element);
