@@ -43,6 +43,8 @@ void Harness::note_calls() {
         case ServiceCall::Kind::trigger_key_event:
             ++key_events_;
             break;
+        default: // the library calls of modules on the emulator
+            break;
         }
     }
 }

@@ -19,6 +19,8 @@ std::vector<std::string> LoadedGauge::take_calls() {
         case host::ServiceCall::Kind::unregister_var_by_name:
             word += ":" + call.name;
             break;
+        default: // the library calls of modules on the emulator, which the tests do not compare
+            continue;
         }
         words.push_back(word);
     }
