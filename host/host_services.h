@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host_contract.h"
+#include "x87_precision.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,9 +86,9 @@ class HostServices {
     // Logs a library call of a module that runs on the emulator, as its service calls are.
     void record_library_call(ServiceCall call) { record(std::move(call)); }
 
-    // The x87 control word of the thread on which the host calls modules: it sets the
-    // precision of the x87 arithmetic of modules that run on the emulator (control words
-    // 0x07F, 0x27F and 0x37F: 24, 53 and 64 bits). The Windows default, 0x27F, unless set.
+    // The x87 control word of the thread on which the host calls modules (x87_precision.h): it
+    // sets the precision of the x87 arithmetic of modules that run on the emulator. The
+    // Windows default unless set.
     std::uint16_t x87_control_word() const { return x87_control_word_; }
     void set_x87_control_word(std::uint16_t control_word) { x87_control_word_ = control_word; }
 
@@ -120,7 +121,7 @@ class HostServices {
     std::vector<ServiceCall> calls_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> key_events_;
     std::function<void(const ServiceCall&)> observer_;
-    std::uint16_t x87_control_word_ = 0x027F;
+    std::uint16_t x87_control_word_ = x87_control_word_53;
 };
 
 } // namespace host

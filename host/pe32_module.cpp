@@ -107,9 +107,9 @@ void Pe32Module::map_image(std::span<const std::uint8_t> file) {
     // Each page takes the access of the sections on it; the headers and any gaps are read-only.
     std::vector<unsigned> access(image_.size() / pe::page_size, x86::readable);
     for (const pe::Section& section : headers_.sections) {
-        const unsigned wanted = (section.readable ? x86::readable : 0) |
-                                (section.writable ? x86::writable : 0) |
-                                (section.executable ? x86::executable : 0);
+        const unsigned wanted = (section.readable ? unsigned{x86::readable} : 0u) |
+                                (section.writable ? unsigned{x86::writable} : 0u) |
+                                (section.executable ? unsigned{x86::executable} : 0u);
         for (std::uint32_t page = section.rva / pe::page_size;
              page < (section.rva + section.virtual_size + pe::page_size - 1) / pe::page_size;
              ++page) {

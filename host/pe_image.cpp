@@ -345,6 +345,8 @@ std::vector<Import> imports(const ImageView& image) {
                 image.fail("it imports more than " + std::to_string(max_imports) + " functions");
             }
             Import import{.library = library,
+                          .name = {},
+                          .ordinal = 0,
                           .slot_rva = static_cast<std::uint32_t>(slots_rva + 4 * i)};
             image.check(import.slot_rva, 4, "the address slot of " + entry);
             if ((value & 0x80000000u) != 0) {

@@ -11,6 +11,8 @@
 //   loaded from a flat 32-bit descriptor; the emulator loads SS, DS and ES from one.
 #pragma once
 
+#include "x87_precision.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,11 +33,6 @@ class EmulationFault : public std::runtime_error {
 };
 
 enum Access : unsigned { readable = 1, writable = 2, executable = 4 };
-
-// x87 control words of the three precisions: all exceptions masked, rounding to nearest.
-inline constexpr std::uint16_t x87_control_word_24 = 0x007F;
-inline constexpr std::uint16_t x87_control_word_53 = 0x027F; // the Windows default
-inline constexpr std::uint16_t x87_control_word_64 = 0x037F;
 
 // What the host checks and supplies around one call into emulated code.
 struct CallRules {

@@ -147,7 +147,7 @@ namespace {
 void print_command_help(const Command& command) {
     std::cout << command.help;
     if (std::strcmp(command.name, "run") == 0 || std::strcmp(command.name, "render") == 0) {
-        std::cout << scenario_options_help;
+        std::cout << x87_precision_help << scenario_options_help;
     }
 }
 
