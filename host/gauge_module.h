@@ -45,6 +45,8 @@ class GaugeModule {
     // Where the module's functions broke the calling convention since the last take, in words
     // naming the function; always empty for modules the platform's loader loads.
     std::vector<std::string> take_call_faults() { return loaded_->take_call_faults(); }
+    // Whether the module runs on the emulator (a 32-bit DLL on Linux).
+    bool emulated() const { return loaded_->emulated(); }
 
   private:
     std::filesystem::path path_;

@@ -33,6 +33,9 @@ class LoadedModule {
     // Where the module's functions broke the calling convention since the last take, in words
     // naming the function (only where the host sees it: modules on the emulator).
     virtual std::vector<std::string> take_call_faults() { return {}; }
+    // Whether the module runs on the emulator, where the host sets the precision of its x87
+    // arithmetic (HostServices::x87_control_word).
+    virtual bool emulated() const { return false; }
 };
 
 // Loads a module file with the backend that takes it: a 32-bit Windows DLL on the emulator

@@ -54,6 +54,7 @@ class Pe32Module : public LoadedModule {
     std::map<std::int32_t, std::vector<std::uint8_t>> bitmap_resources() const override;
     std::vector<std::string> withdraw_names(HostServices& services) override;
     std::vector<std::string> take_call_faults() override;
+    bool emulated() const override { return true; }
 
     // Calls the module's stdcall function at `function`, keeping the named variables in step;
     // `what` names the function in faults. Throws ModuleFault when the emulated code faults.
