@@ -193,8 +193,8 @@ CheckResult run_values(const Settings& settings, std::uint16_t control_word, boo
     result.figure("named variables", names.size());
 
     const auto observe = [&](const std::string& context) {
-        Observation& seen = observations.emplace_back(Observation{.context = context});
-        seen.elements = gauge.results();
+        Observation& seen = observations.emplace_back(
+            Observation{.context = context, .elements = gauge.results(), .named = {}});
         for (const NamedVariable& var : services.named_variables()) {
             seen.named.emplace_back(var.name, *var.address);
         }
@@ -327,17 +327,19 @@ std::vector<CheckResult> check_values(const Settings& settings) {
                        std::to_string(reference.size()) + " at " + std::to_string(reference_bits) +
                        "-bit");
         }
+        const std::string differ =
+            "panel updates that differ at " + std::to_string(bits) + "-bit precision";
+        same.count(differ, 0);
         for (std::size_t i = 0; i < observed.size() && i < reference.size(); ++i) {
             if (const std::string differs =
                     difference(reference[i], observed[i], reference_bits, bits);
                 !differs.empty()) {
                 same.fault(differs);
-                same.count("panel updates that differ");
+                same.count(differ);
             }
         }
-        same.count("panel updates compared", std::min(observed.size(), reference.size()));
     }
-    same.count("panel updates that differ", 0);
+    same.figure("panel updates compared", reference.size());
     return {result, same};
 }
 

@@ -1,6 +1,17 @@
 #include "test_support.h"
 
+#include <cstdlib>
+
 namespace test_support {
+
+std::filesystem::path gauge_module(const char* built) {
+    const char* directory = std::getenv("QX_GAUGE_MODULES");
+    if (directory == nullptr || *directory == '\0') {
+        return built;
+    }
+    const std::string gauge = std::filesystem::path(built).stem().string();
+    return std::filesystem::path(directory) / gauge / (gauge + ".dll");
+}
 
 std::vector<std::string> LoadedGauge::take_calls() {
     std::vector<std::string> words;

@@ -11,6 +11,11 @@
 
 namespace test_support {
 
+// The module a gauge's tests load: the one built beside them (`built`), or, where the variable
+// QX_GAUGE_MODULES names a directory, the 32-bit DLL of the same gauge in it
+// (<directory>/<gauge>/<gauge>.dll), which the host runs on its emulator.
+std::filesystem::path gauge_module(const char* built);
+
 // The counters since the last reset.
 inline SOUND_DOUBLE_COUNTS& sound_counts() {
     return sound_double_counts;
