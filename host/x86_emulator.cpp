@@ -553,7 +553,8 @@ CallOutcome Emulator::call(std::uint32_t target, std::span<const std::uint32_t> 
     const int expected = rules.returns_double ? 1 : 0;
     if (in_use != expected || (rules.returns_double && !top_in_use)) {
         outcome.violations.push_back("left " + std::to_string(in_use) +
-                                     " values on the x87 stack, not " + std::to_string(expected));
+                                     (in_use == 1 ? " value" : " values") +
+                                     " on the x87 stack, not " + std::to_string(expected));
     }
     if (rules.returns_double && top_in_use) {
         std::uint8_t st0[10] = {};

@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include "errors.h"
+#include "module_resources.h"
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace test_support {
 
@@ -36,6 +41,35 @@ std::vector<std::string> LoadedGauge::take_calls() {
         words.push_back(word);
     }
     return words;
+}
+
+DamagedCopy::DamagedCopy(const std::filesystem::path& original, const std::string& name)
+    : directory_(std::filesystem::temp_directory_path() /
+                 ("qx-loader-" + std::to_string(std::hash<std::string>{}(name)))),
+      path_(directory_ / original.filename()) {
+    std::filesystem::create_directories(directory_);
+    std::ifstream in(original, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DamagedCopy::~DamagedCopy() {
+    std::filesystem::remove_all(directory_);
+}
+
+const std::filesystem::path& DamagedCopy::write() {
+    std::ofstream(path_, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
+    return path_;
+}
+
+std::string load_fault(const std::filesystem::path& path) {
+    host::HostServices services;
+    try {
+        host::GaugeModule module(path, services);
+        const host::ModuleResources resources(module);
+    } catch (const host::LoadError& error) {
+        return error.what();
+    }
+    return "loaded";
 }
 
 } // namespace test_support
