@@ -53,17 +53,19 @@ dist() {
         cp "$dll" dist/
         echo "dist/$(basename "$dll")"
     done
-    say "each gauge through the stand-in host"
-    for module in build/native/gauges/*/*.so; do
-        gauge=$(basename "$module" .so)
+    # The traces and previews are of the DLLs in dist/, which the stand-in host runs on its
+    # emulator.
+    say "each gauge's DLL through the stand-in host"
+    for module in dist/*.dll; do
+        gauge=$(basename "$module" .dll)
         scenario="gauges/$gauge/scenarios/default.scn"
         set -- --frames 3
         [ -f "$scenario" ] && set -- --scenario "$scenario"
         build/native/host/panelhost run "$module" "$@" --output "dist/$gauge.trace.jsonl"
         echo "dist/$gauge.trace.jsonl: $(wc -l <"dist/$gauge.trace.jsonl") trace lines"
     done
-    say "previews in dist/previews/"
-    scripts/previews build/native dist/previews
+    say "previews of the DLLs in dist/previews/"
+    scripts/previews --modules dist build/native dist/previews
 }
 
 # The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three

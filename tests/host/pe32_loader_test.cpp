@@ -1,6 +1,7 @@
 // The emulated loader of 32-bit DLLs: the files it refuses and why, and what it checks and
 // computes when it calls into one (tests/fixtures/pe/pe_fixture.S).
 #include "errors.h"
+#include "module_resources.h"
 #include "pe32_module.h"
 #include "test_support.h"
 
@@ -225,6 +226,10 @@ TEST(EmulatedLoader, DrivesTheGaugeThroughTheMirror) {
     ASSERT_EQ(module.elements().size(), 1u);
     EXPECT_EQ(module.elements()[0].element->resource_id, 0x100);
     EXPECT_EQ(module.mouse_rects().size(), 3u);
+    const host::ModuleResources resources(module);
+    EXPECT_EQ(resources.bitmap_ids(), std::vector<std::int32_t>{0x1300});
+    ASSERT_NE(resources.bitmap(0x1300), nullptr);
+    EXPECT_EQ(resources.bitmap(0x1300)->width, 102);
     host::GaugeInstance instance(module, services);
     instance.install();
     instance.frame();
