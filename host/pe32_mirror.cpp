@@ -327,6 +327,7 @@ void RecordMirror::build(Walk& walk, Address linkage_address, Address import_tab
         walk.function(header.gauge_callback, "the gauge callback");
     }
     gauge_callback_ = header.gauge_callback;
+    gauge_callback_name_ = "the gauge callback (" + hex(gauge_callback_) + ")";
 
     // The element tree, depth first, each element before its children, children in list order.
     const Address root = walk.read<Address>(header.elements_list, "the gauge's element list");
@@ -616,7 +617,11 @@ void RecordMirror::mirror_element(Walk& walk, Address address, int index) {
     ELEMENT_HEADER* mirror = std::visit([](auto& r) { return &r.header; }, *record);
     binding.sources = element_sources(mirror);
     binding.offsets = layout.sources;
-    binding.callback_names = layout.callback_names;
+    for (std::size_t slot = 0; slot < binding.callbacks.size(); ++slot) {
+        binding.callback_names.push_back("the update callback " +
+                                         std::string(layout.callback_names[slot]) + " of " + what +
+                                         " (" + hex(binding.callbacks[slot]) + ")");
+    }
 }
 
 void RecordMirror::mirror_mouse_rects(Walk& walk, Address first) {
@@ -709,10 +714,8 @@ double RecordMirror::call_update(ElementBinding& binding, std::size_t slot,
     }
 
     const std::uint32_t args[] = {binding.address};
-    const x86::CallOutcome outcome = module_.call(
-        binding.callbacks[slot], args, true,
-        "the update callback " + std::string(binding.callback_names[slot]) + " of element " +
-            std::to_string(binding.index + 1) + " (" + hex(binding.callbacks[slot]) + ")");
+    const x86::CallOutcome outcome =
+        module_.call(binding.callbacks[slot], args, true, binding.callback_names[slot]);
 
     // Out: what the module may change.
     element->image_flags =
@@ -725,7 +728,7 @@ double RecordMirror::call_update(ElementBinding& binding, std::size_t slot,
 
 void RecordMirror::call_gauge(std::int32_t service_id, std::uint32_t extra) {
     const std::uint32_t args[] = {gauge_address_, static_cast<std::uint32_t>(service_id), extra};
-    module_.call(gauge_callback_, args, false, "the gauge callback (" + hex(gauge_callback_) + ")");
+    module_.call(gauge_callback_, args, false, gauge_callback_name_);
 }
 
 std::int32_t RecordMirror::call_mouse(Address function, const std::string& what,

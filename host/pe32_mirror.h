@@ -44,12 +44,13 @@ class RecordMirror {
         Address address = 0;
         int index = 0;
         std::int32_t kind = 0;
-        std::vector<Address> callbacks;     // emulated functions, in element_callbacks() order
-        std::vector<MODULE_VAR*> sources;   // the mirror's source variables
-        std::vector<std::uint32_t> offsets; // where each lies in the emulated record
-        std::vector<const char*> callback_names;
-        Address text_buffer = 0;            // text elements: the emulated copy of the host's
-        std::uint32_t text_buffer_size = 0; // buffer
+        std::vector<Address> callbacks;          // emulated functions, in element_callbacks() order
+        std::vector<MODULE_VAR*> sources;        // the mirror's source variables
+        std::vector<std::uint32_t> offsets;      // where each lies in the emulated record
+        std::vector<std::string> callback_names; // "the update callback CALLBACK_X of element 3
+                                                 // (0x10001234)", for faults
+        Address text_buffer = 0;                 // text elements: the emulated copy of the host's
+        std::uint32_t text_buffer_size = 0;      // buffer
         bool has_child_list = false;
     };
 
@@ -81,6 +82,7 @@ class RecordMirror {
     GAUGEHDR gauge_{};
     Address gauge_address_ = 0;
     Address gauge_callback_ = 0;
+    std::string gauge_callback_name_;
     ELEMENT_HEADER* root_ = nullptr;
     std::deque<std::string> texts_;
     std::deque<ElementRecord> elements_;

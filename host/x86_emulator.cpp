@@ -344,15 +344,16 @@ void Emulator::set_stack(std::uint32_t bottom, std::uint32_t top) {
 }
 
 void Emulator::add_fprem_hooks(std::uint32_t begin, std::uint32_t end) {
-    for (std::uint32_t at = begin; at + 1 < end && at + 1 > at; ++at) {
-        const std::uint8_t* bytes = memory(at, 2);
-        if (bytes == nullptr) {
-            break;
-        }
-        if (bytes[0] == 0xD9 && (bytes[1] == 0xF8 || bytes[1] == 0xF5)) {
+    const std::uint8_t* code = end > begin ? memory(begin, end - begin) : nullptr;
+    if (code == nullptr) {
+        return;
+    }
+    for (std::uint32_t at = 0; at + 1 < end - begin; ++at) {
+        if (code[at] == 0xD9 && (code[at + 1] == 0xF8 || code[at + 1] == 0xF5)) {
             uc_hook hook = 0;
             require(uc_hook_add(uc_, &hook, UC_HOOK_CODE,
-                                reinterpret_cast<void*>(EmulatorHooks::fprem), this, at, at),
+                                reinterpret_cast<void*>(EmulatorHooks::fprem), this, begin + at,
+                                begin + at),
                     "hook FPREM");
         }
     }
