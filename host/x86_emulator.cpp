@@ -26,15 +26,15 @@ constexpr std::uint32_t eflags_initial = 0x202;
 
 // Values the callee-saved registers hold when a call starts, so that a change is seen.
 struct SavedRegister {
-    int id;
     const char* name;
+    int id;
     std::uint32_t sentinel;
 };
 constexpr SavedRegister saved_registers[] = {
-    {UC_X86_REG_EBX, "EBX", 0xB0B0B0B1},
-    {UC_X86_REG_ESI, "ESI", 0x51515152},
-    {UC_X86_REG_EDI, "EDI", 0xD1D1D1D2},
-    {UC_X86_REG_EBP, "EBP", 0xE0E0E0E1},
+    {"EBX", UC_X86_REG_EBX, 0xB0B0B0B1},
+    {"ESI", UC_X86_REG_ESI, 0x51515152},
+    {"EDI", UC_X86_REG_EDI, 0xD1D1D1D2},
+    {"EBP", UC_X86_REG_EBP, 0xE0E0E0E1},
 };
 
 std::string hex(std::uint64_t value, int digits = 8) {
