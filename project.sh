@@ -3,7 +3,7 @@
 #
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
-#   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
+#   ./project.sh bench   install what is missing, build native and win32, run the benchmarks
 #   ./project.sh references   build the native preset, draw the render tests' reference pictures
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
@@ -72,9 +72,11 @@ dist() {
 # The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
 # repetitions of each) and build/bench.md (its tables, as in the README).
 bench() {
-    say "building native"
+    say "building native, and the DLLs the benchmarks run on the emulator"
     cmake --preset native >/dev/null
     cmake --build --preset native --target gauge_bench
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32
     say "benchmarks (a few minutes)"
     build/native/bench/gauge_bench --benchmark_repetitions=3 \
         --benchmark_display_aggregates_only=true \
