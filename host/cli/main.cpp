@@ -131,7 +131,7 @@ const std::vector<Command>& commands() {
              "                        cycles, every pixel clicked, buffers up to 330 bytes\n"
              "  --group NAME          run only this group; may be given more than once\n"
              "  --all                 every module built beside this program (../gauges)\n"
-             "  --modules-in DIR      every module in DIR and below\n"
+             "  --modules-in DIR      every module in DIR and below (on Linux also 32-bit DLLs)\n"
              "  --seed N              seed of the random inputs (default 1)\n"
              "  --sound-doubles DIR   where the \"GaugeSound\" test doubles are (default: sound/\n"
              "                        beside this program)\n"

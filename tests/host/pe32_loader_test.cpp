@@ -218,6 +218,25 @@ TEST(EmulatedLoader, ReportsFaultsAsTheModulesNamingTheFunction) {
     }
 }
 
+TEST(EmulatedLoader, BindsTheSoundModuleOnTheHostAndLogsTheLibraryCalls) {
+    test_support::reset_sound_counts();
+    host::LibraryReference sound_double(SOUND_DOUBLE); // found by its name from now on
+    ASSERT_TRUE(sound_double.held());
+    Fixture fixture;
+    fixture.services.take_calls();
+    fixture.call("binds_sound");
+    std::vector<std::string> calls;
+    for (const host::ServiceCall& call : fixture.services.take_calls()) {
+        calls.push_back(std::string(host::service_call_name(call.kind)) + ":" + call.name +
+                        (call.number != 0 ? "" : ":no handle"));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "LoadLibraryA:GaugeSound", "GetProcAddress:TerminateSounds",
+                         "library_entry:TerminateSounds:no handle", "FreeLibrary:"}));
+    EXPECT_EQ(test_support::sound_counts().terminate_calls, 1);
+    EXPECT_TRUE(fixture.module.take_call_faults().empty());
+}
+
 TEST(EmulatedLoader, DrivesTheGaugeThroughTheMirror) {
     host::HostServices services;
     host::GaugeModule module(FIXTURE_DLL, services);
