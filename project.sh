@@ -3,7 +3,7 @@
 #
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
-#   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
+#   ./project.sh bench   install what is missing, build native and win32, run the benchmarks
 #   ./project.sh references   build the native preset, draw the render tests' reference pictures
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
@@ -14,7 +14,7 @@ test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
 libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev
-libcpp-httplib-dev chromium libwebp-dev"
+libcpp-httplib-dev chromium libwebp-dev libunicorn-dev"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -54,25 +54,29 @@ dist() {
         cp "$dll" dist/
         echo "dist/$(basename "$dll")"
     done
-    say "each gauge through the stand-in host"
-    for module in build/native/gauges/*/*.so; do
-        gauge=$(basename "$module" .so)
+    # The traces and previews are of the DLLs in dist/, which the stand-in host runs on its
+    # emulator.
+    say "each gauge's DLL through the stand-in host"
+    for module in dist/*.dll; do
+        gauge=$(basename "$module" .dll)
         scenario="gauges/$gauge/scenarios/default.scn"
         set -- --frames 3
         [ -f "$scenario" ] && set -- --scenario "$scenario"
         build/native/host/panelhost run "$module" "$@" --output "dist/$gauge.trace.jsonl"
         echo "dist/$gauge.trace.jsonl: $(wc -l <"dist/$gauge.trace.jsonl") trace lines"
     done
-    say "previews in dist/previews/"
-    scripts/previews build/native dist/previews
+    say "previews of the DLLs in dist/previews/"
+    scripts/previews --modules dist build/native dist/previews
 }
 
 # The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
 # repetitions of each) and build/bench.md (its tables, as in the README).
 bench() {
-    say "building native"
+    say "building native, and the DLLs the benchmarks run on the emulator"
     cmake --preset native >/dev/null
     cmake --build --preset native --target gauge_bench
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32
     say "benchmarks (a few minutes)"
     build/native/bench/gauge_bench --benchmark_repetitions=3 \
         --benchmark_display_aggregates_only=true \

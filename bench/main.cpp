@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         bench::register_text_benchmarks();
         bench::register_render_benchmarks(gauges);
         bench::register_lifecycle_benchmarks(gauges);
+        bench::register_emulated_benchmarks(gauges, bench::built_dlls(gauges));
     } catch (const std::exception& error) {
         std::cerr << "gauge_bench: " << error.what() << '\n';
         return 1;

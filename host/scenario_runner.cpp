@@ -1,5 +1,6 @@
 #include "scenario_runner.h"
 #include "errors.h"
+#include "records_report.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,21 @@ void TraceWriter::calls(int frame, const std::vector<ServiceCall>& calls) {
             break;
         case ServiceCall::Kind::unregister_var_by_name:
             line["name"] = call.name;
+            break;
+        case ServiceCall::Kind::load_library:
+        case ServiceCall::Kind::find_library:
+            line["library"] = call.name;
+            line["handle"] = hex(call.number, 8);
+            break;
+        case ServiceCall::Kind::find_entry:
+            line["handle"] = hex(call.number, 8);
+            line["entry"] = call.name;
+            break;
+        case ServiceCall::Kind::free_library:
+            line["handle"] = hex(call.number, 8);
+            break;
+        case ServiceCall::Kind::library_entry:
+            line["event"] = call.name;
             break;
         }
         out_ << line.dump() << '\n';

@@ -1,6 +1,7 @@
 #include "command.h"
 #include "child_process.h"
 #include "errors.h"
+#include "x87_precision.h"
 
 #include <charconv>
 #include <filesystem>
@@ -105,6 +106,23 @@ int parse_count(const std::string& text, const char* option, int lowest, int hig
 
 int parse_scale(const std::string& text) {
     return parse_count(text, "--scale", 1, 3);
+}
+
+const char* x87_precision_help =
+    "  --x87-precision BITS  the precision of a 32-bit DLL's x87 arithmetic, as the host's\n"
+    "                        thread sets it: 24, 53 (the Windows default) or 64\n";
+
+std::uint16_t parse_x87_precision(const std::string& text) {
+    if (text == "24") {
+        return x87_control_word_24;
+    }
+    if (text == "53") {
+        return x87_control_word_53;
+    }
+    if (text == "64") {
+        return x87_control_word_64;
+    }
+    throw UsageError("--x87-precision must be 24, 53 or 64 bits, not '" + text + "'");
 }
 
 void check_output_directory(const std::string& path) {

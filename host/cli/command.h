@@ -60,6 +60,9 @@ std::uint32_t parse_text_capacity(const std::string& text);
 int parse_count(const std::string& text, const char* option, int lowest, int highest);
 // The value of --scale: 1, 2 or 3.
 int parse_scale(const std::string& text);
+// The value of --x87-precision, 24, 53 or 64 bits, as the x87 control word it sets.
+std::uint16_t parse_x87_precision(const std::string& text);
+extern const char* x87_precision_help;
 
 // Refuses an output file whose directory does not exist, before any work is done for it.
 void check_output_directory(const std::string& path);

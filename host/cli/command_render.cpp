@@ -24,6 +24,7 @@ int run_render(const Arguments& arguments) {
     int frames_per_second = default_frames_per_second;
     std::uint32_t text_capacity = 64;
     int scale = 1;
+    std::uint16_t control_word = x87_control_word_53;
     Scenario scenario;
     while (!options.done()) {
         if (take_scenario_option(options, scenario)) {
@@ -39,6 +40,8 @@ int run_render(const Arguments& arguments) {
             scale = parse_scale(*value);
         } else if (auto capacity = options.take("--text-capacity")) {
             text_capacity = parse_text_capacity(*capacity);
+        } else if (auto bits = options.take("--x87-precision")) {
+            control_word = parse_x87_precision(*bits);
         } else if (auto plain = options.take_plain(); plain && !module_path) {
             module_path = plain;
         } else {
@@ -62,6 +65,7 @@ int run_render(const Arguments& arguments) {
     }
 
     HostServices services;
+    services.set_x87_control_word(control_word);
     FontLibrary fonts(find_font_config());
     std::string png;
     std::string webp;

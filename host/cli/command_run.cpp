@@ -15,6 +15,7 @@ int run_run(const Arguments& arguments) {
     std::optional<std::string> module_path;
     std::optional<std::string> output;
     std::uint32_t text_capacity = 64;
+    std::uint16_t control_word = x87_control_word_53;
     Scenario scenario;
     while (!options.done()) {
         if (take_scenario_option(options, scenario)) {
@@ -24,6 +25,8 @@ int run_run(const Arguments& arguments) {
             output = file;
         } else if (auto capacity = options.take("--text-capacity")) {
             text_capacity = parse_text_capacity(*capacity);
+        } else if (auto bits = options.take("--x87-precision")) {
+            control_word = parse_x87_precision(*bits);
         } else if (auto plain = options.take_plain(); plain && !module_path) {
             module_path = plain;
         } else {
@@ -34,6 +37,7 @@ int run_run(const Arguments& arguments) {
         throw UsageError("run needs a module file");
     }
     HostServices services;
+    services.set_x87_control_word(control_word);
     std::ostringstream trace_text;
     {
         GaugeModule module(*module_path, services);

@@ -131,7 +131,7 @@ const std::vector<Command>& commands() {
              "                        cycles, every pixel clicked, buffers up to 330 bytes\n"
              "  --group NAME          run only this group; may be given more than once\n"
              "  --all                 every module built beside this program (../gauges)\n"
-             "  --modules-in DIR      every module in DIR and below\n"
+             "  --modules-in DIR      every module in DIR and below (on Linux also 32-bit DLLs)\n"
              "  --seed N              seed of the random inputs (default 1)\n"
              "  --sound-doubles DIR   where the \"GaugeSound\" test doubles are (default: sound/\n"
              "                        beside this program)\n"
@@ -152,7 +152,7 @@ namespace {
 void print_command_help(const Command& command) {
     std::cout << command.help;
     if (std::strcmp(command.name, "run") == 0 || std::strcmp(command.name, "render") == 0) {
-        std::cout << scenario_options_help;
+        std::cout << x87_precision_help << scenario_options_help;
     }
 }
 

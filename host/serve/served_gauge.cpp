@@ -170,6 +170,8 @@ void ServedGauge::absorb_calls() {
                 key_events_.pop_front();
             }
             break;
+        default: // the library calls of modules on the emulator
+            break;
         }
     }
 }
