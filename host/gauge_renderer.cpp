@@ -199,8 +199,7 @@ void GaugeRenderer::draw_element(cairo_t* cr, const GaugeInstance& instance,
     draw_result(cr, instance.results().at(index), index);
 }
 
-void GaugeRenderer::draw_result(cairo_t* cr, const ElementResult& result,
-                                std::size_t index) const {
+void GaugeRenderer::draw_result(cairo_t* cr, const ElementResult& result, std::size_t index) const {
     // An element whose draw flags, as its update callbacks left them, carry the hidden flag is
     // not drawn; its children still are. The lit flag changes nothing: the stand-in host has no
     // panel lighting.

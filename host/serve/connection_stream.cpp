@@ -1,5 +1,7 @@
 #include "connection_stream.h"
 
+#include <nlohmann/json.hpp>
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -25,8 +27,8 @@ constexpr auto drain_time = std::chrono::milliseconds(200);
 std::pair<std::string, int> numeric_address(const sockaddr_storage& address, socklen_t length) {
     char host[NI_MAXHOST] = "";
     char service[NI_MAXSERV] = "";
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host,
-                    service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service,
+                    sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
         return {"", 0};
     }
     return {host, std::atoi(service)};
@@ -75,9 +77,9 @@ bool ConnectionStream::wait(short events, Clock::time_point deadline) const {
         }
         const auto step = std::min<Clock::duration>(deadline - now, wait_step);
         pollfd watched{.fd = socket_, .events = events, .revents = 0};
-        const int ready = poll(
-            &watched, 1,
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));
+        const int ready =
+            poll(&watched, 1,
+                 static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));
         if (ready > 0) {
             return true;
         }
@@ -108,15 +110,36 @@ bool ConnectionStream::is_writable() const {
     return wait(POLLOUT, Clock::now() + limits_.silence);
 }
 
+void ConnectionStream::overran(const char* status, const std::string& message) {
+    const std::string body = nlohmann::json{{"error", message}}.dump();
+    const std::string answer =
+        std::string("HTTP/1.1 ") + status +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    write(answer.data(), answer.size());
+    overrun_ = true;
+}
+
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
-    if (request_read_ >= limits_.request_bytes || Clock::now() >= request_deadline_) {
-        overrun_ = true;
+    if (overrun_) {
+        return -1;
+    }
+    if (request_read_ >= limits_.request_bytes) {
+        overran("431 Request Header Fields Too Large",
+                "the request is longer than " + std::to_string(limits_.request_bytes) + " bytes");
         return -1;
     }
     size = std::min(size, limits_.request_bytes - request_read_);
     if (begin_ == end_) {
         if (!is_readable()) {
-            overrun_ = Clock::now() >= request_deadline_;
+            if (!stopping_) {
+                overran("408 Request Timeout",
+                        Clock::now() >= request_deadline_
+                            ? "the request did not arrive whole within " +
+                                  std::to_string(limits_.request_time.count()) + " ms"
+                            : "nothing of the request came for " +
+                                  std::to_string(limits_.silence.count()) + " ms");
+            }
             return -1;
         }
         ssize_t got = 0;
@@ -137,6 +160,10 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    if (overrun_) {
+        // The request is answered already.
+        return static_cast<ssize_t>(size);
+    }
     if (!is_writable()) {
         return -1;
     }

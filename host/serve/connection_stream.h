@@ -43,7 +43,8 @@ class ConnectionStream : public httplib::Stream {
     // Waits for the next request to begin, at most the idle time; false when none comes, the
     // client has closed the connection or the server stops. The request's limits start then.
     bool next_request();
-    // The request's limits were overrun: the connection is closed after the answer.
+    // The request overran its limits: it was answered with an error here, and the connection
+    // is closed.
     bool overrun() const { return overrun_; }
 
     // The client's address, numeric.
@@ -61,6 +62,9 @@ class ConnectionStream : public httplib::Stream {
     // Waits until the socket can be read (POLLIN) or written (POLLOUT), until `deadline`, in
     // short steps so as to notice the server stopping.
     bool wait(short events, Clock::time_point deadline) const;
+    // Answers the request with an error, as the library cannot once its reading has failed,
+    // and takes nothing more written on the connection.
+    void overran(const char* status, const std::string& message);
 
     socket_t socket_;
     ConnectionLimits limits_;

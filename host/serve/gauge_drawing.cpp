@@ -15,8 +15,8 @@ namespace {
 bool same_picture(const UpdateResults& a, const UpdateResults& b) {
     return a.generation == b.generation &&
            std::ranges::equal(a.results, b.results, [](const auto& x, const auto& y) {
-               return x.values == y.values && x.value_count == y.value_count &&
-                      x.text == y.text && x.flags == y.flags && x.updated == y.updated;
+               return x.values == y.values && x.value_count == y.value_count && x.text == y.text &&
+                      x.flags == y.flags && x.updated == y.updated;
            });
 }
 
@@ -59,8 +59,8 @@ std::string encode_png(const Picture& picture, std::vector<std::uint32_t>& strai
     image.flags = PNG_IMAGE_FLAG_FAST;
     std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
     png_alloc_size_t size = png.size();
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(),
-                                  width * 4, nullptr) == 0) {
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(), width * 4,
+                                  nullptr) == 0) {
         const std::string message = image.message;
         png_image_free(&image);
         throw std::runtime_error("cannot encode the picture as PNG: " + message);
@@ -152,8 +152,8 @@ std::shared_ptr<const EncodedFrame> GaugeDrawing::encode(const UpdateResults& re
         frame->png = before.frame->png;
         return frame;
     }
-    auto [picture, made] = pictures_.try_emplace(scale, renderer_->width() * scale,
-                                                 renderer_->height() * scale);
+    auto [picture, made] =
+        pictures_.try_emplace(scale, renderer_->width() * scale, renderer_->height() * scale);
     renderer_->draw(results.results, picture->second, scale);
     frame->picture = ++next_picture_;
     frame->png = std::make_shared<const std::string>(encode_png(picture->second, straight_));

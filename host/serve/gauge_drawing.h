@@ -89,8 +89,8 @@ class GaugeDrawing {
     void run(std::stop_token stop);
     // The scales that are watched and not yet drawn from the latest results.
     std::vector<int> scales_due() const;
-    std::shared_ptr<const EncodedFrame>
-    encode(const UpdateResults& results, int scale, const ScaleState& before);
+    std::shared_ptr<const EncodedFrame> encode(const UpdateResults& results, int scale,
+                                               const ScaleState& before);
 
     Bulletin& bulletin_;
     // Held while drawing; use() takes it, so that a renderer is never let go of mid-frame.
@@ -99,7 +99,7 @@ class GaugeDrawing {
     const GaugeRenderer* renderer_ = nullptr; // written under both mutexes
     std::map<int, Picture> pictures_;         // under drawing_: one to draw into per scale
     std::vector<std::uint32_t> straight_;     // under drawing_: the PNG encoder's pixels
-    std::uint64_t next_picture_ = 0;         // under drawing_
+    std::uint64_t next_picture_ = 0;          // under drawing_
 
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;

@@ -36,10 +36,11 @@ std::optional<FileIdentity> identify(const std::filesystem::path& file) {
 }
 
 PrivateCopy::PrivateCopy(const std::filesystem::path& file) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "panelhost-serve-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "panelhost-serve-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        throw LoadError(file.string() + ": cannot make a directory to copy it into: " +
-                        std::strerror(errno));
+        throw LoadError(file.string() +
+                        ": cannot make a directory to copy it into: " + std::strerror(errno));
     }
     directory_ = pattern;
     path_ = directory_ / file.filename();
@@ -61,8 +62,8 @@ LoadedModule::LoadedModule(const std::filesystem::path& file, std::unique_ptr<Pr
     : file(file), copy(std::move(copy)), module(this->copy->path(), services), resources(module),
       renderer(module, resources, fonts) {}
 
-std::unique_ptr<LoadedModule> load_module(const std::filesystem::path& file,
-                                          HostServices& services, FontLibrary& fonts) {
+std::unique_ptr<LoadedModule> load_module(const std::filesystem::path& file, HostServices& services,
+                                          FontLibrary& fonts) {
     auto copy = std::make_unique<PrivateCopy>(file);
     const std::string copied = copy->path().string();
     try {

@@ -64,7 +64,7 @@ struct LoadedModule {
 
 // Loads `file` through a private copy. Throws LoadError naming `file` (not the copy) and the
 // fault for a module that cannot be used.
-std::unique_ptr<LoadedModule> load_module(const std::filesystem::path& file,
-                                          HostServices& services, FontLibrary& fonts);
+std::unique_ptr<LoadedModule> load_module(const std::filesystem::path& file, HostServices& services,
+                                          FontLibrary& fonts);
 
 } // namespace host::serve

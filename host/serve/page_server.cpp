@@ -4,6 +4,7 @@
 #include "request_guard.h"
 
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
@@ -67,6 +68,10 @@ class PageServer::HttpServer : public httplib::Server {
         set_payload_max_length(body_limit);
     }
 
+    // The library listens with room for five connections waiting to be taken; more, coming at
+    // once, would wait a second or more to be let in.
+    void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
     // Requests are checked by `guard` from now on.
     void guard_with(std::unique_ptr<RequestGuard> guard) { guard_ = std::move(guard); }
     const RequestGuard& guard() const { return *guard_; }
@@ -76,9 +81,9 @@ class PageServer::HttpServer : public httplib::Server {
         ConnectionStream connection(socket, limits_.connection, stopping_);
         const std::optional<AddressCounts::Ticket> ticket = counts_.admit(connection.peer());
         if (!ticket) {
-            const std::string body = error_json(
-                "too many connections from " + connection.peer() + ": " +
-                std::to_string(counts_.limit()) + " are open; close some and try again");
+            const std::string body =
+                error_json("too many connections from " + connection.peer() + ": " +
+                           std::to_string(counts_.limit()) + " are open; close some and try again");
             const std::string answer =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
                 "Content-Length: " +
@@ -90,10 +95,10 @@ class PageServer::HttpServer : public httplib::Server {
             // A refused request's body is left unread, so nothing more can be read after it.
             bool refused = false;
             bool closed = false;
-            const bool served = process_request(
-                connection, stopping_, closed, [&](const httplib::Request& request) {
-                    refused = refusal(*guard_, request).has_value();
-                });
+            const bool served = process_request(connection, stopping_, closed,
+                                                [&](const httplib::Request& request) {
+                                                    refused = refusal(*guard_, request).has_value();
+                                                });
             if (!served || closed || refused || connection.overrun()) {
                 break;
             }
@@ -122,21 +127,22 @@ PageServer::PageServer(ServedPanel& panel, const std::string& address, int port,
         throw std::runtime_error("cannot serve on " + address + " port " + std::to_string(port) +
                                  ": the address is not this machine's or the port is taken");
     }
+    server_->widen_backlog();
     server_->guard_with(std::make_unique<RequestGuard>(address, port_, machine_name()));
 
-    server_->set_pre_routing_handler([this](const httplib::Request& request,
-                                            httplib::Response& response) {
-        const std::optional<std::pair<int, std::string>> refused =
-            refusal(server_->guard(), request);
-        if (!refused) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        set_common_headers(response);
-        response.status = refused->first;
-        response.set_header("Connection", "close");
-        response.set_content(error_json(refused->second), "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server_->set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            const std::optional<std::pair<int, std::string>> refused =
+                refusal(server_->guard(), request);
+            if (!refused) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            set_common_headers(response);
+            response.status = refused->first;
+            response.set_header("Connection", "close");
+            response.set_content(error_json(refused->second), "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     const auto handle = [this, heartbeat = limits.heartbeat](const httplib::Request& request,
                                                              httplib::Response& response) {

@@ -14,10 +14,10 @@ namespace host::serve {
 
 struct ServerLimits {
     // Connections served at once; a stream to a page holds one for as long as it is open.
-    int workers = 96;
+    int workers = 128;
     // Of them, from one client address: a browser opens up to six to one server, and its
-    // pages share one stream.
-    int per_address = 32;
+    // pages share one stream; a client that holds more is refused.
+    int per_address = 48;
     ConnectionLimits connection;
     // A stream to a page sends a heartbeat after this long without news, so that a page gone
     // away is noticed.

@@ -93,7 +93,8 @@ std::string PageStream::due(Clock::time_point now, Clock::time_point& retry) {
             continue;
         }
         try {
-            out += stream_message({{"kind", "state"}, {"gauge", gauge}, {"state", panel_.state(gauge)}});
+            out += stream_message(
+                {{"kind", "state"}, {"gauge", gauge}, {"state", panel_.state(gauge)}});
         } catch (const RequestError&) {
             continue;
         }

@@ -87,9 +87,9 @@ std::optional<std::string> RequestGuard::refusal(std::optional<std::string_view>
     }
     if (origin) {
         const std::string_view scheme = "http://";
-        const std::optional<Authority> from =
-            origin->starts_with(scheme) ? parse_authority(origin->substr(scheme.size()))
-                                        : std::nullopt;
+        const std::optional<Authority> from = origin->starts_with(scheme)
+                                                  ? parse_authority(origin->substr(scheme.size()))
+                                                  : std::nullopt;
         if (!from || from->name != authority->name || from->ipv6 != authority->ipv6 ||
             from->port != authority->port) {
             return "the request comes from " + std::string(*origin) +
@@ -114,8 +114,7 @@ std::optional<std::string> body_refusal(std::optional<std::string_view> content_
     const auto [end, error] = std::from_chars(
         content_length->data(), content_length->data() + content_length->size(), length);
     if (error != std::errc() || end != content_length->data() + content_length->size()) {
-        return "the request body's length is not a number: '" + std::string(*content_length) +
-               "'";
+        return "the request body's length is not a number: '" + std::string(*content_length) + "'";
     }
     if (length > body_limit) {
         return "the request body is " + std::to_string(length) + " bytes; " + most;

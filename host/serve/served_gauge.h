@@ -59,8 +59,7 @@ class ServedGauge {
     // `generation` numbers the loads of the gauge's file. The roles of its variables are read
     // from `readme`'s panel-builder table of the gauge.
     ServedGauge(std::unique_ptr<LoadedModule> loaded, HostServices& services, GaugeDrawing& drawing,
-                std::string_view readme, std::uint32_t text_capacity, GaugeRun run,
-                int generation);
+                std::string_view readme, std::uint32_t text_capacity, GaugeRun run, int generation);
     // Lets the drawing go of the renderer and kills the gauge; the module is unloaded after it.
     ~ServedGauge();
     ServedGauge(const ServedGauge&) = delete;

@@ -55,8 +55,9 @@ ServedPanel::~ServedPanel() {
 
 void ServedPanel::load(Slot& slot, std::optional<FileIdentity> identity) {
     const auto refuse = [&](std::string reason) {
-        slot.refused = Refusal{
-            .reason = std::move(reason), .identity = identity, .at = std::chrono::system_clock::now()};
+        slot.refused = Refusal{.reason = std::move(reason),
+                               .identity = identity,
+                               .at = std::chrono::system_clock::now()};
         if (slot.gauge == nullptr) {
             ++gauge_list_version_;
         }
@@ -97,8 +98,8 @@ void ServedPanel::load(Slot& slot, std::optional<FileIdentity> identity) {
     slot.refused.reset();
     try {
         slot.gauge = std::make_unique<ServedGauge>(std::move(loaded), services_, slot.drawing,
-                                                   readme_, options_.text_capacity,
-                                                   std::move(run), ++slot.generation);
+                                                   readme_, options_.text_capacity, std::move(run),
+                                                   ++slot.generation);
     } catch (const std::exception& error) {
         // Only running out of memory gets here; the gauge is not served any more.
         refuse(slot.file.string() + ": " + error.what());
