@@ -190,10 +190,10 @@ PageResponse answer_api(ServedPanel& panel, const PageRequest& request) {
     }
     const std::string& name = parts[2];
     // An unknown gauge is refused before anything else in the request is looked at.
-    const json description =
-        panel.look_at(name, [](const ServedGauge& gauge) { return gauge.description(); });
+    panel.look_at(name, [](const ServedGauge&) {});
     if (get && parts.size() == 3) {
-        return json_response(description);
+        return json_response(
+            panel.look_at(name, [](const ServedGauge& gauge) { return gauge.description(); }));
     }
     if (get && parts.size() == 4 && parts[3] == "state") {
         return json_response(panel.state(name));

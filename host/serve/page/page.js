@@ -39,6 +39,7 @@ const page = {
     shown: [],          // times frames were shown, painted or unchanged, in the last second
     change: null,       // the last change made here: the frame that shows it, and when
     changeShown: null,  // ms from the last change to the picture showing it
+    lastShown: null,    // the frame shown last, and when
 };
 
 // Writes of host variables, one request at a time, the latest value of each token winning.
@@ -86,8 +87,10 @@ async function post(path, parameters) {
         showMessage("");
         if (answer.variables && gauge === page.gauge) {
             // The change shows in the first frame drawn after it: the next update while the
-            // gauge runs, the update the write ran while it is paused.
+            // gauge runs, the update the write ran while it is paused. That frame may be shown
+            // already.
             page.change = {frame: answer.running ? answer.frame + 1 : answer.frame, made};
+            changeShown(page.lastShown);
             showState(answer);
         }
         return answer;
@@ -172,14 +175,20 @@ async function paintFrames() {
         picture.dataset.gauge = frame.gauge;
         picture.dataset.frame = frame.frame;
         picture.dataset.generation = frame.generation;
-        page.shown.push(now());
-        if (page.change && frame.frame >= page.change.frame) {
-            page.changeShown = now() - page.change.made;
-            picture.dataset.changeShown = page.changeShown.toFixed(1);
-            page.change = null;
-        }
+        page.lastShown = {frame: frame.frame, at: now()};
+        page.shown.push(page.lastShown.at);
+        changeShown(page.lastShown);
     }
     page.frame.painting = false;
+}
+
+// Measures the time from the last change made here to a frame shown that shows it.
+function changeShown(shown) {
+    if (page.change && shown && shown.frame >= page.change.frame && shown.at > page.change.made) {
+        page.changeShown = shown.at - page.change.made;
+        $("#picture").dataset.changeShown = page.changeShown.toFixed(1);
+        page.change = null;
+    }
 }
 
 // Host variables
@@ -580,6 +589,7 @@ async function choose(name) {
     page.frame.pending = null;
     page.change = null;
     page.changeShown = null;
+    page.lastShown = null;
     writes.pending.clear();
     $("#variables").replaceChildren();
     $("#named").replaceChildren();
