@@ -47,7 +47,8 @@ PrivateCopy::PrivateCopy(const std::filesystem::path& file) {
     std::error_code error;
     std::filesystem::copy_file(file, path_, error);
     if (error) {
-        std::filesystem::remove_all(directory_, error);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
         throw LoadError(file.string() + ": cannot read the module file: " + error.message());
     }
 }

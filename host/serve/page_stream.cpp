@@ -57,12 +57,7 @@ std::string stream_message(const json& header, std::string_view payload) {
 
 PageStream::PageStream(ServedPanel& panel, const std::vector<Watched>& watched) : panel_(panel) {
     for (const Watched& item : watched) {
-        GaugeDrawing& drawing = panel.drawing(item.gauge);
-        frames_.push_back({.gauge = item.gauge,
-                           .scale = item.scale,
-                           .drawing = drawing,
-                           .watch = std::make_unique<GaugeDrawing::Watch>(drawing, item.scale),
-                           .sent = nullptr});
+        frames_.emplace_back(item.gauge, item.scale, panel.drawing(item.gauge));
         states_.try_emplace(item.gauge);
     }
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host::serve {
@@ -53,8 +54,12 @@ class PageStream {
 
   private:
     struct FrameFeed {
+        FrameFeed(std::string gauge, int scale, GaugeDrawing& drawing)
+            : gauge(std::move(gauge)), scale(scale), drawing(drawing),
+              watch(std::make_unique<GaugeDrawing::Watch>(drawing, scale)) {}
+
         std::string gauge;
-        int scale = 0;
+        int scale;
         GaugeDrawing& drawing;
         std::unique_ptr<GaugeDrawing::Watch> watch;
         std::shared_ptr<const EncodedFrame> sent;

@@ -92,15 +92,17 @@ TEST(ServedFiles, TheGoodFilesAreServedAndTheOthersListedWithTheirFaults) {
     const fs::path text = directory.build("notes.so", NOT_A_MODULE);
     const fs::path unusable = directory.build("no_linkage.so", BAD_MODULE_NO_LINKAGE);
     const fs::path again = directory.build("copy.so", SKELETON_FIXTURE);
-    ServedPanel panel({text, good, unusable, again}, quick_watch());
+    const fs::path missing = directory.file("missing.so");
+    ServedPanel panel({text, good, unusable, again, missing}, quick_watch());
 
     EXPECT_EQ(panel.gauge_names(), std::vector<std::string>{fixture});
     const std::vector<host::serve::RefusedFile> refused = panel.refused();
-    ASSERT_EQ(refused.size(), 3u);
+    ASSERT_EQ(refused.size(), 4u);
     const std::pair<fs::path, std::string> faults[] = {
         {text, "not"},
         {unusable, "Linkage"},
         {again, "the gauge skeleton_fixture is served already, from"},
+        {missing, "cannot read the module file: No such file or directory"},
     };
     for (std::size_t i = 0; i < refused.size(); ++i) {
         EXPECT_EQ(refused[i].file, faults[i].first);
@@ -115,7 +117,7 @@ TEST(ServedFiles, TheGoodFilesAreServedAndTheOthersListedWithTheirFaults) {
     ASSERT_TRUE(eventually([&] { return panel.gauge_names().size() == 2; }));
     EXPECT_EQ(panel.gauge_names()[0], "QX_Classic_Timepiece");
     EXPECT_NE(panel.gauge_list_version(), listed);
-    EXPECT_EQ(panel.refused().size(), 2u);
+    EXPECT_EQ(panel.refused().size(), 3u);
 }
 
 TEST(ServedFiles, NoFileToServeIsAnErrorNamingEachFault) {

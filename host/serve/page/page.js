@@ -91,7 +91,11 @@ async function post(path, parameters) {
             // already.
             page.change = {frame: answer.running ? answer.frame + 1 : answer.frame, made};
             changeShown(page.lastShown);
-            showState(answer);
+            // While a slider is dragged, its writes follow one another; only the last answer
+            // is shown.
+            if (writes.pending.size === 0) {
+                showState(answer);
+            }
         }
         return answer;
     } catch (error) {
@@ -232,13 +236,26 @@ function variableRow(variable) {
 }
 
 // The slider's span is the variable's usual one, widened to take a value outside it, so that
-// slider and number always agree.
+// slider and number always agree. What is unchanged is left alone: the page is updated many
+// times a second.
 function setSlider(slider, variable, value) {
-    const lowest = variable.lowest ?? 0;
-    const highest = variable.highest ?? 100;
-    slider.min = Math.min(lowest, value);
-    slider.max = Math.max(highest, value);
-    slider.value = value;
+    const lowest = String(Math.min(variable.lowest ?? 0, value));
+    const highest = String(Math.max(variable.highest ?? 100, value));
+    if (slider.min !== lowest) {
+        slider.min = lowest;
+    }
+    if (slider.max !== highest) {
+        slider.max = highest;
+    }
+    if (Number(slider.value) !== value) {
+        slider.value = value;
+    }
+}
+
+function setText(input, text) {
+    if (input.value !== text) {
+        input.value = text;
+    }
 }
 
 function writeVariable(token, value) {
@@ -279,7 +296,7 @@ function showVariables(variables) {
             setSlider(slider, variable, variable.value);
         }
         if (document.activeElement !== number) {
-            number.value = formatNumber(variable.value);
+            setText(number, formatNumber(variable.value));
         }
     }
 }
@@ -318,7 +335,7 @@ function showNamed(named) {
     for (const variable of named) {
         const input = body.querySelector(`input[data-name="${variable.name}"]`);
         if (document.activeElement !== input) {
-            input.value = variable.value;
+            setText(input, String(variable.value));
         }
     }
 }
@@ -393,16 +410,18 @@ function showRates() {
 
 function showState(state) {
     page.state = state;
-    $("#run").textContent = state.running ? "Pause" : "Run";
+    const run = state.running ? "Pause" : "Run";
+    if ($("#run").textContent !== run) {
+        $("#run").textContent = run;
+    }
     $("#step").disabled = state.running;
     if (document.activeElement !== $("#rate")) {
-        $("#rate").value = state.rate;
+        setText($("#rate"), String(state.rate));
     }
     showModule(state.module);
     showVariables(state.variables);
     showNamed(state.named);
     showKeyEvents(state.key_events);
-    showRates();
     if (state.module.generation !== page.generationShown) {
         describeGauge(page.gauge.name);
     }
