@@ -446,29 +446,6 @@ async function setScale(page, scale) {
     }, scale, {timeout: waitLimit});
 }
 
-// Drags a slider on and on, a step each animation frame, as a hand would; stops when the
-// returned function is called.
-async function keepDragging(page, token) {
-    await page.evaluate((token) => {
-        const slider = document.querySelector(`input[type="range"][data-token="${token}"]`);
-        window.dragging = true;
-        let value = 0;
-        const step = () => {
-            if (!window.dragging) {
-                return;
-            }
-            value = (value + 1) % 360;
-            slider.value = value;
-            slider.dispatchEvent(new Event("input"));
-            requestAnimationFrame(step);
-        };
-        requestAnimationFrame(step);
-    }, token);
-    return () => page.evaluate(() => {
-        window.dragging = false;
-    });
-}
-
 // The page's rates once a second for `seconds`, after one to settle: the medians.
 async function sampleRates(page, seconds = 4) {
     await sleep(1500);
@@ -482,49 +459,71 @@ async function sampleRates(page, seconds = 4) {
         shown: median(samples.map((sample) => sample.shown))};
 }
 
-async function frameRates(page) {
+// The radar's picture changes at every update; the HSI's does while its heading turns.
+async function frameRates(page, url) {
     figures.frame_rates = [];
-    for (const [gauge, token] of [["QX_Heli_Weatherscan", null], ["QX_Heli_Courseplot", 81]]) {
+    for (const gauge of ["QX_Heli_Weatherscan", "QX_Heli_Courseplot"]) {
         await showGauge(page, gauge);
         await setRate(page, 60);
-        const stop = token ? await keepDragging(page, token) : null;
+        const stop = gauge === "QX_Heli_Courseplot" ? turnHeading(url) : () => {};
         for (const scale of [1, 2, 3]) {
             await setScale(page, scale);
-            figures.frame_rates.push({gauge, scale, rate: 60,
-                dragging: token ? `${token}` : null, ...await sampleRates(page)});
+            figures.frame_rates.push({gauge, scale, rate: 60, ...await sampleRates(page)});
         }
-        await stop?.();
+        stop();
         await page.screenshot({path: path.join(options.screenshots, `${gauge}_scale_3.png`)});
         await setScale(page, 2);
         await setRate(page, 18);
     }
 }
 
-// The radar's updates a second as the host counts them, with nobody watching and with one
-// page watching at scale 3.
+// Turns the HSI's heading on and on from outside the browser, as another panel part would,
+// sixty times a second; stops when the returned function is called.
+function turnHeading(url) {
+    let heading = 0;
+    let busy = false;
+    const timer = setInterval(async () => {
+        if (busy) {
+            return;
+        }
+        busy = true;
+        heading = (heading + 1) % 360;
+        await fetch(new URL(`api/gauges/QX_Heli_Courseplot/variables/81?value=${heading}`, url),
+            {method: "POST"}).catch(() => {});
+        busy = false;
+    }, 1000 / 60);
+    return () => clearInterval(timer);
+}
+
+// The HSI's updates a second as the host counts them while its heading turns, with nobody
+// watching and with one page watching at scale 3.
 async function watchingCost(browser, url, page) {
-    await showGauge(page, "QX_Heli_Weatherscan");
+    await showGauge(page, "QX_Heli_Courseplot");
     await setRate(page, 60);
+    const stop = turnHeading(url);
     const measure = async (on) => {
         const counts = [];
         await sleep(1500);
         for (let i = 0; i < 4; ++i) {
-            counts.push((await hostState(on, "QX_Heli_Weatherscan")).measured_rate);
+            counts.push((await hostState(on, "QX_Heli_Courseplot")).measured_rate);
             await sleep(1000);
         }
         return median(counts);
     };
-    await showGauge(page, "QX_Liner_Bearingpair");
+    await showGauge(page, "QX_Classic_Timepiece");
     const unwatched = await measure(page);
     const watcher = await browser.newPage({viewport});
-    await watcher.goto(`${url}#QX_Heli_Weatherscan`);
-    await showGauge(watcher, "QX_Heli_Weatherscan");
+    await watcher.goto(`${url}#QX_Heli_Courseplot`);
+    await showGauge(watcher, "QX_Heli_Courseplot");
     await setScale(watcher, 3);
     const watched = await measure(watcher);
+    const shown = await rates(watcher);
     await watcher.close();
-    await showGauge(page, "QX_Heli_Weatherscan");
+    stop();
+    await showGauge(page, "QX_Heli_Courseplot");
     await setRate(page, 18);
-    figures.watching = {gauge: "QX_Heli_Weatherscan", rate: 60, unwatched, watched_scale_3: watched};
+    figures.watching = {gauge: "QX_Heli_Courseplot", rate: 60, unwatched, watched_scale_3: watched,
+        painted_scale_3: shown.painted};
 }
 
 async function sixPages(browser, url, page) {
@@ -540,10 +539,10 @@ async function sixPages(browser, url, page) {
         {timeout: waitLimit});
         pages.push(page);
     }
-    // The HSI's heading dragged all along, so that its picture changes at every update.
-    const stop = await keepDragging(pages[2], 81);
+    // The HSI's heading turned all along, so that its picture changes at every update.
+    const stop = turnHeading(url);
     const measured = await Promise.all(pages.map((page) => sampleRates(page)));
-    await stop();
+    stop();
     figures.six_pages = gauges.map((gauge, i) => ({gauge, rate: 18, scale: 2, ...measured[i]}));
     await pages[2].screenshot({path: path.join(options.screenshots, "six_pages_hsi.png")});
     for (const page of pages) {
@@ -558,7 +557,7 @@ async function latencies(page) {
     await setScale(page, 2);
     figures.latency = [];
     for (const [rate, running, changes, apart] of
-        [[18, true, 15, 300], [60, true, 15, 300], [18, false, 15, 300], [1, true, 5, 1300]]) {
+        [[18, true, 15, 300], [60, true, 15, 300], [18, false, 15, 300], [1, true, 9, 1130]]) {
         await runAt(page, rate, running);
         const measured = [];
         for (let i = 0; i < changes; ++i) {
@@ -624,7 +623,7 @@ try {
             crossSiteRefused(browser, url, page)],
         ["a rebuilt module is reloaded, a broken build refused", (page) =>
             reloadAfterRebuild(page, directory)],
-        ["figures: frame rates at scales 1 to 3", frameRates],
+        ["figures: frame rates at scales 1 to 3", (page) => frameRates(page, url)],
         ["figures: what watching costs the panel updates", (page) =>
             watchingCost(browser, url, page)],
         ["figures: six pages at once", (page) => sixPages(browser, url, page)],

@@ -440,6 +440,9 @@ function showGaugeList(served) {
         }
     }
     $("#picker").hidden = names.length < 2;
+    if (page.gauge && !names.includes(page.gauge.name)) {
+        showMessage(`${page.gauge.name} is not served any more: its file could not be loaded`);
+    }
     $("#refused").hidden = served.refused.length === 0;
     $("#refused-files").replaceChildren(...served.refused.map((file) => {
         const item = document.createElement("li");
