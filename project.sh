@@ -4,6 +4,7 @@
 #   ./project.sh main    install what is missing, build every target, run the main job
 #   ./project.sh test    install what is missing, build every target, run every test
 #   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
+#   ./project.sh references   build the native preset, draw the render tests' reference pictures
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
 cd "$(dirname "$0")"
@@ -13,7 +14,7 @@ test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
 libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev
-libcpp-httplib-dev libpng-dev chromium"
+libcpp-httplib-dev chromium libwebp-dev libpng-dev"
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -110,12 +111,16 @@ bench)
     deps
     bench
     ;;
+references)
+    build native
+    scripts/references build/native
+    ;;
 deps) deps ;;
 build) build ;;
 dist) dist ;;
 fuzz) fuzz "${2:-60}" ;;
 *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -6,15 +6,19 @@ namespace {
 SOUND_LIBRARY sound_module = nullptr;
 bool sound_module_owned = false;
 
+// Takes the handle of the library if it is loaded in the process, or loads it. A module that
+// holds a reference of its own still asks for the handle, but never loads a second time: its
+// reference keeps the library loaded, and it holds at most one.
 void find_or_load() {
+    if (SOUND_LIBRARY found = sound_library_find()) {
+        sound_module = found;
+        return;
+    }
     if (sound_module_owned) {
-        return; // our own reference keeps the library loaded
+        return;
     }
-    sound_module = sound_library_find();
-    if (sound_module == nullptr) {
-        sound_module = sound_library_load();
-        sound_module_owned = sound_module != nullptr;
-    }
+    sound_module = sound_library_load();
+    sound_module_owned = sound_module != nullptr;
 }
 
 } // namespace

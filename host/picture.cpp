@@ -52,6 +52,22 @@ std::uint32_t Picture::argb(int x, int y) const {
     return unpremultiplied(reinterpret_cast<const std::uint32_t*>(row)[x]);
 }
 
+std::vector<std::uint32_t> Picture::argb_pixels() const {
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width_; ++x) {
+            pixels.push_back(unpremultiplied(row[x]));
+        }
+    }
+    return pixels;
+}
+
 std::string Picture::png() const {
     std::string bytes;
     const cairo_status_t status =

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -26,6 +27,8 @@ class Picture {
     std::uint32_t argb(int x, int y) const;
     // The same without its alpha: the colour of an opaque pixel.
     std::uint32_t rgb(int x, int y) const { return argb(x, y) & 0x00FFFFFF; }
+    // Every pixel as argb() gives it, row by row from the top.
+    std::vector<std::uint32_t> argb_pixels() const;
 
     // The picture encoded as PNG. Throws std::runtime_error when cairo cannot encode it.
     std::string png() const;

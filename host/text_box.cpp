@@ -105,7 +105,8 @@ std::string displayable_utf8(std::string_view text) {
 
 double text_size_for_box(const FontFace& face, int box_height) {
     const double cell = (face.ascent + face.descent) * face.cell_height;
-    return cell > 0.0 ? box_height / cell : box_height;
+    const double height = text_cell_share * box_height;
+    return cell > 0.0 ? height / cell : height;
 }
 
 void draw_text_box(cairo_t* cr, const ELEMENT_STRING& element, const FontFace& face,

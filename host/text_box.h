@@ -19,9 +19,19 @@ std::string windows_text_to_utf8(std::string_view text);
 // is not part of it is read in the Windows character set, and control characters are left out.
 std::string displayable_utf8(std::string_view text);
 
+// The share of a text box's height that the cell of its Windows face takes; the rest is left
+// free, half above and half below.
+//
+// A text box is as tall as the window painted for it, or taller, and reaches two pixels
+// beyond the gauge's right edge: only the text's own size keeps it inside its window. At 0.85
+// the longest text a gauge writes in normal running, the HSI's nine-character red slash
+// pattern, ends at x 288 in the DME 2 window, which runs from x 240 to x 291: 4 pixels free on
+// either side. A cell filling the box's 23 pixels ran it to x 295, past the gauge's edge. Every
+// other text has more room.
+inline constexpr double text_cell_share = 0.85;
+
 // The font size in pixels for a box `box_height` pixels tall: the cell of the Windows face,
-// `cell_height` lines of the stand-in face, fills the box's height exactly, so a text sits
-// inside the window painted for the box the way a Windows font of that cell height does.
+// `cell_height` lines of the stand-in face, is text_cell_share of the box's height.
 double text_size_for_box(const FontFace& face, int box_height);
 
 // Draws `text` (UTF-8) for the text element `element` in user space gauge pixels: in

@@ -47,14 +47,19 @@ const std::vector<Command>& commands() {
          .summary = "draw a gauge after a scenario's panel updates, as a PNG picture",
          .help =
              "usage: panelhost render MODULE [OPTIONS] --output FILE.png\n"
+             "       panelhost render MODULE [OPTIONS] --animate FILE.webp\n"
              "\n"
              "Loads MODULE, installs and initialises its gauge, runs the scenario's panel\n"
              "updates (so that counters advance), draws the last frame as the panel system\n"
-             "draws it and writes it as a PNG picture. The file is written whole or not at\n"
-             "all.\n"
+             "draws it and writes it as a PNG picture; or draws every panel update's frame\n"
+             "and writes them as an animated WebP picture. Each file is written whole or not\n"
+             "at all.\n"
              "\n"
              "options:\n"
-             "  --output FILE.png     the picture to write\n"
+             "  --output FILE.png     the picture of the last frame to write\n"
+             "  --animate FILE.webp   the animation to write: one frame per panel update,\n"
+             "                        lossless, looping\n"
+             "  --rate N              frames a second of the animation, 1 to 60 (default 18)\n"
              "  --scale N             draw at 1, 2 or 3 times the gauge's size (default 1):\n"
              "                        the geometry is scaled, the bitmaps' pixels stay sharp\n"
              "  --text-capacity N     capacity of each text buffer, NUL included (default 64)\n",

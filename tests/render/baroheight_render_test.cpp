@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +150,36 @@ TEST(AltimeterRender, DrumsShowWholeDigitsRollBetweenNumbersAndFlagBelowTenThous
     const Window w = drum_window(gauge, ten_thousands_drum);
     EXPECT_FALSE(window_ink(gauge.draw({{altitude_token, 75000}}), w).green);
     EXPECT_TRUE(window_ink(gauge.draw({{altitude_token, -25000}}), w).green);
+}
+
+TEST(AltimeterRender, NeedlesShowTheAltitudeWithinItsThousandAtAnyAltitude) {
+    // The long needle and the rim marker point the same way for every altitude with the same
+    // feet within its thousand, as the drums' last three digits do: pictures that differ
+    // only inside the drums' windows.
+    RenderHarness gauge(MODULE_QX_Heli_Baroheight);
+    const host::Picture base = gauge.draw({{altitude_token, 450}, {rim_marker_token, 450}});
+    std::vector<Window> drums;
+    for (std::size_t d = tens_drum; d <= ten_thousands_drum; ++d) {
+        drums.push_back(drum_window(gauge, d));
+    }
+    const auto in_a_drum = [&](int x, int y) {
+        return std::any_of(drums.begin(), drums.end(), [&](const Window& w) {
+            return x >= w.x && x < w.x + w.width && y >= w.y && y < w.y + w.height;
+        });
+    };
+    for (const double altitude : {1450.0, 5450.0, 12450.0, 99450.0, -550.0}) {
+        const host::Picture picture =
+            gauge.draw({{altitude_token, altitude}, {rim_marker_token, altitude}});
+        int outside = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.rgb(x, y) != base.rgb(x, y) && !in_a_drum(x, y)) {
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << altitude << " ft: pixels outside the drums differ from 450 ft";
+    }
 }
 
 TEST(AltimeterRender, ReadoutsLandInsideTheirPaintedWindows) {

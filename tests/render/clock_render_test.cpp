@@ -171,4 +171,10 @@ TEST(ClockRender, HourValuesOutsideTheTablePointWhereAClockReaderExpects) {
     };
     EXPECT_TRUE(same_direction(0, 12)) << "0 o'clock is twelve o'clock";
     EXPECT_TRUE(same_direction(13, 1)) << "13 o'clock is one o'clock";
+    EXPECT_TRUE(same_direction(12.5, 0.5)) << "half past twelve, either way";
+    // Half past twelve: half way from the twelve o'clock mark to the one o'clock mark, 15
+    // degrees clockwise from the top, -75 degrees from pointing right.
+    EXPECT_NEAR(std::remainder(calibration.angle(12.5) + 75.0 * std::numbers::pi / 180,
+                               2.0 * std::numbers::pi),
+                0.0, 3.0 * std::numbers::pi / 180);
 }

@@ -73,8 +73,15 @@ expect_refusal(no_directory "there is no directory"
     render ${CLOCK} --output ${out}/no_such_directory/no_directory.png)
 expect_refusal(bad_scale "--scale must be a whole number from 1 to 3"
     render ${CLOCK} --scale 4 --output ${out}/bad_scale.png)
-expect_refusal(no_output "render needs --output"
+expect_refusal(no_output "render needs --output FILE.png or --animate FILE.webp"
     render ${CLOCK})
+expect_refusal(animation_name "--animate writes an animated WebP picture: name it FILE.webp"
+    render ${CLOCK} --frames 2 --animate ${out}/animation_name.gif)
+expect_refusal(animation_rate "--rate must be a whole number from 1 to 60"
+    render ${CLOCK} --rate 0 --animate ${out}/animation_rate.webp)
+expect_refusal(animation_directory "there is no directory"
+    render ${CLOCK} --output ${out}/animation_directory.png
+    --animate ${out}/no_such_directory/animation.webp)
 expect_refusal(sheet_scenario "cannot read the scenario file"
     sheet ${CLOCK}:${out}/no_such.scn --output ${out}/sheet_scenario.png)
 expect_refusal(sheet_empty "sheet needs at least one"

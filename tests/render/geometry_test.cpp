@@ -40,36 +40,78 @@ void expect_angles(const NeedleCalibration& calibration, const std::vector<Angle
 
 } // namespace
 
-TEST(NeedleCalibration, CompassRowsUnwrapClockwiseInterpolateAndExtrapolate) {
+TEST(NeedleCalibration, CompassRowsUnwrapClockwiseInterpolateAndRepeatEveryTurn) {
     // Top, right, bottom, left and the top again about (100, 100).
     const std::vector<NONLINEARITY> rows = {row(100, 0, 0), row(200, 100, 90), row(100, 200, 180),
                                             row(0, 100, 270), row(100, 0, 360)};
     const NeedleCalibration compass({100, 100}, rows);
     EXPECT_NEAR(degrees(compass.row_angles().back()), 270.0, 1e-9)
         << "the last row lies a full turn on from the first, not back at it";
+    EXPECT_EQ(compass.turn(), 360.0);
     expect_angles(compass, {
                                {"first row", 0, -90},
                                {"between the first rows", 45, -45},
                                {"a row", 180, 90},
                                {"between the last rows", 315, 225},
                                {"last row", 360, 270},
-                               {"beyond the last row keeps turning", 400, 310},
-                               {"before the first row turns back", -30, -120},
+                               {"a turn on", 400, -50},
+                               {"many turns on", 360.0 * 1000 + 90, 0},
+                               {"before the first row", -30, 240},
                                {"NaN draws at the first row", not_a_number, -90},
                                {"infinity draws at the first row", inf, -90},
                                {"minus infinity draws at the first row", -inf, -90},
                            });
 }
 
-TEST(NeedleCalibration, HalfTurnTableKeepsTurningPastItsLastRow) {
-    // An altimeter needle of 1000 feet per turn whose table stops at 500, at the bottom.
-    const std::vector<NONLINEARITY> rows = {row(50, 0, 0), row(100, 50, 250), row(50, 100, 500)};
-    const NeedleCalibration altimeter({50, 50}, rows);
+TEST(NeedleCalibration, TurnIsTheRowsProportionToTwoSignificantFigures) {
+    struct Case {
+        const char* name;
+        double value_span;
+        double angle_span_degrees;
+        double expected;
+    } cases[] = {
+        {"altimeter rows 0 and 500, 175.8 degrees apart", 500, 175.8, 1000},
+        {"compass rows 0 to 359", 359, 358.4, 360},
+        {"hour rows 1 to 12", 11, 329.1, 12},
+        {"minute rows 0 to 60", 60, 358.6, 60},
+        {"radar beam rows 0 to 60", 60, 87.9, 250},
+        {"a turn below one", 0.25, 180, 0.5},
+        {"no value span", 0, 90, 0},
+        {"falling values", -5, 90, 0},
+        {"no angle", 10, 0, 0},
+        {"NaN", not_a_number, 90, 0},
+        {"a turn too large to hold", 1e308, 1e-3, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(host::turn_value(c.value_span, c.angle_span_degrees * std::numbers::pi / 180),
+                    c.expected, c.expected * 1e-12)
+            << c.name;
+    }
+}
+
+TEST(NeedleCalibration, HalfTurnTableCompletesItsTurnAndRepeats) {
+    // An altimeter needle of 1000 feet a turn whose rows stop at 500, at the bottom, on a
+    // vertical 4 pixels right of the pivot: 175.8 degrees apart, not 180.
+    const std::vector<NONLINEARITY> rows = {row(136, 30, 0), row(136, 249, 500)};
+    const NeedleCalibration altimeter({132, 136}, rows);
+    ASSERT_EQ(altimeter.turn(), 1000.0);
+    const double top = degrees(altimeter.row_angles().front());
+    const double bottom = degrees(altimeter.row_angles().back());
     expect_angles(altimeter, {
-                                 {"750 feet points left", 750, 180},
-                                 {"1000 feet points up again", 1000, 270},
-                                 {"1250 feet points right, a turn on", 1250, 360},
+                                 {"the 500 row", 500, bottom},
+                                 {"half way from 500 to a turn on", 750, (bottom + top + 360) / 2},
+                                 {"a turn on: the first row", 1000, top},
+                                 {"a turn back: the first row", -1000, top},
                              });
+    // Every altitude points where its value within the turn points, a few degrees at most
+    // from 0.36 degrees a foot clockwise from the top.
+    for (int step = 0; step * 37.25 <= 100999; ++step) {
+        const double feet = -1000 + step * 37.25;
+        const double within = feet - 1000 * std::floor(feet / 1000);
+        EXPECT_NEAR(altimeter.angle(feet), altimeter.angle(within), 1e-9) << feet;
+        const double from_top = degrees(altimeter.angle(feet)) + 90;
+        EXPECT_NEAR(std::remainder(from_top - 0.36 * within, 360), 0, 2.5) << feet;
+    }
 }
 
 TEST(NeedleCalibration, RowsSharingADirectionAreAFullTurnApart) {
@@ -78,7 +120,7 @@ TEST(NeedleCalibration, RowsSharingADirectionAreAFullTurnApart) {
     expect_angles(dial, {{"half way round", 5, 180}, {"the second row", 10, 360}});
 }
 
-TEST(NeedleCalibration, DegenerateTablesStayFinite) {
+TEST(NeedleCalibration, TablesThatRepeatNothingHoldAtTheirEnds) {
     const std::vector<NONLINEARITY> one = {row(0, 10, 7)};
     expect_angles(NeedleCalibration({0, 0}, one), {{"any value, one row", 1e6, 90}});
 
@@ -86,8 +128,16 @@ TEST(NeedleCalibration, DegenerateTablesStayFinite) {
     expect_angles(NeedleCalibration({0, 0}, equal_values),
                   {{"below rows of one value", 4, 0}, {"above rows of one value", 6, 90}});
 
+    const std::vector<NONLINEARITY> falling = {row(10, 0, 5), row(0, 10, 1)};
+    expect_angles(NeedleCalibration({0, 0}, falling),
+                  {{"falling values, below", 0, 0}, {"falling values, above", 9, 90}});
+
     const std::vector<NONLINEARITY> rows = {row(10, 0, 0), row(0, 10, 1)};
-    EXPECT_TRUE(std::isfinite(NeedleCalibration({0, 0}, rows).angle(1e308)));
+    for (const double value : {1e308, -1e308, 5e-324}) {
+        EXPECT_TRUE(std::isfinite(NeedleCalibration({0, 0}, rows).angle(value))) << value;
+    }
+    const std::vector<NONLINEARITY> far_apart = {row(10, 0, -1e308), row(0, 10, 1e308)};
+    EXPECT_TRUE(std::isfinite(NeedleCalibration({0, 0}, far_apart).angle(0)));
     EXPECT_THROW(NeedleCalibration({0, 0}, {}), std::invalid_argument);
 }
 
