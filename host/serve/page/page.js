@@ -146,44 +146,46 @@ function receiveFrame(frame) {
 
 async function paintFrames() {
     page.frame.painting = true;
-    const picture = $("#picture");
-    const context = picture.getContext("2d");
-    while (page.frame.pending) {
-        const frame = page.frame.pending;
-        page.frame.pending = null;
-        if (frame.generation !== page.generationShown) {
-            await describeGauge(frame.gauge);
+    try {
+        while (page.frame.pending) {
+            const frame = page.frame.pending;
+            page.frame.pending = null;
+            await paintFrame(frame);
         }
-        const now = () => performance.now();
-        if (!frame.unchanged) {
-            let bitmap = null;
-            try {
-                bitmap = await createImageBitmap(new Blob([frame.png], {type: "image/png"}));
-            } catch (error) {
-                showMessage(`a frame cannot be shown: ${error.message}`);
-                continue;
-            }
-            if (frame.gauge !== page.gauge.name || frame.scale !== page.scale) {
-                bitmap.close();
-                continue;
-            }
-            if (picture.width !== bitmap.width || picture.height !== bitmap.height) {
-                picture.width = bitmap.width;
-                picture.height = bitmap.height;
-            }
-            context.clearRect(0, 0, picture.width, picture.height);
-            context.drawImage(bitmap, 0, 0);
-            bitmap.close();
-            page.painted.push(now());
-        }
-        picture.dataset.gauge = frame.gauge;
-        picture.dataset.frame = frame.frame;
-        picture.dataset.generation = frame.generation;
-        page.lastShown = {frame: frame.frame, at: now()};
-        page.shown.push(page.lastShown.at);
-        changeShown(page.lastShown);
+    } catch (error) {
+        showMessage(`a frame cannot be shown: ${error.message}`);
+    } finally {
+        page.frame.painting = false;
     }
-    page.frame.painting = false;
+}
+
+async function paintFrame(frame) {
+    const picture = $("#picture");
+    if (frame.generation !== page.generationShown) {
+        await describeGauge(frame.gauge);
+    }
+    if (!frame.unchanged) {
+        const bitmap = await createImageBitmap(new Blob([frame.png], {type: "image/png"}));
+        if (frame.gauge !== page.gauge.name || frame.scale !== page.scale) {
+            bitmap.close();
+            return;
+        }
+        if (picture.width !== bitmap.width || picture.height !== bitmap.height) {
+            picture.width = bitmap.width;
+            picture.height = bitmap.height;
+        }
+        const context = picture.getContext("2d");
+        context.clearRect(0, 0, picture.width, picture.height);
+        context.drawImage(bitmap, 0, 0);
+        bitmap.close();
+        page.painted.push(performance.now());
+    }
+    picture.dataset.gauge = frame.gauge;
+    picture.dataset.frame = frame.frame;
+    picture.dataset.generation = frame.generation;
+    page.lastShown = {frame: frame.frame, at: performance.now()};
+    page.shown.push(page.lastShown.at);
+    changeShown(page.lastShown);
 }
 
 // Measures the time from the last change made here to a frame shown that shows it.
