@@ -113,5 +113,6 @@ void register_update_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_text_benchmarks();
 void register_render_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges);
+void register_live_page_benchmarks(const std::vector<GaugeFiles>& gauges);
 
 } // namespace bench
