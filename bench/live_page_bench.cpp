@@ -18,12 +18,12 @@ void drawn_and_encoded(benchmark::State& state, const GaugeFiles& gauge, int sca
         const host::GaugeRenderer& renderer = drawn.renderer();
         const std::vector<host::ElementResult> results = drawn.driven().instance().results();
         host::Picture picture(renderer.width() * scale, renderer.height() * scale);
-        std::vector<std::uint32_t> straight;
+        host::serve::PngRoom room;
         std::size_t bytes = 0;
         for (auto _ : state) {
             renderer.draw(results, picture, scale);
             const std::string png = encoder == Encoder::live_page
-                                        ? host::serve::encode_png(picture, straight)
+                                        ? host::serve::encode_png(picture, room)
                                         : picture.png();
             bytes = png.size();
         }

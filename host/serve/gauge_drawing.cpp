@@ -22,7 +22,7 @@ bool same_picture(const UpdateResults& a, const UpdateResults& b) {
 
 } // namespace
 
-std::string encode_png(const Picture& picture, std::vector<std::uint32_t>& straight) {
+std::string encode_png(const Picture& picture, PngRoom& room) {
     // The picture's pixels are native-endian 32-bit words, alpha premultiplied; PNG wants it
     // not. Most pixels are opaque or clear, and stay as they are.
     cairo_surface_t* surface = picture.surface();
@@ -31,6 +31,7 @@ std::string encode_png(const Picture& picture, std::vector<std::uint32_t>& strai
     const int height = picture.height();
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<std::uint32_t>& straight = room.pixels;
     straight.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
@@ -57,16 +58,15 @@ std::string encode_png(const Picture& picture, std::vector<std::uint32_t>& strai
     // on a big-endian one.
     image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     image.flags = PNG_IMAGE_FLAG_FAST;
-    std::string png(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
-    png_alloc_size_t size = png.size();
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, straight.data(), width * 4,
+    room.png.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = room.png.size();
+    if (png_image_write_to_memory(&image, room.png.data(), &size, 0, straight.data(), width * 4,
                                   nullptr) == 0) {
         const std::string message = image.message;
         png_image_free(&image);
         throw std::runtime_error("cannot encode the picture as PNG: " + message);
     }
-    png.resize(size);
-    return png;
+    return {reinterpret_cast<const char*>(room.png.data()), size};
 }
 
 GaugeDrawing::GaugeDrawing(Bulletin& bulletin)
@@ -156,7 +156,7 @@ std::shared_ptr<const EncodedFrame> GaugeDrawing::encode(const UpdateResults& re
         pictures_.try_emplace(scale, renderer_->width() * scale, renderer_->height() * scale);
     renderer_->draw(results.results, picture->second, scale);
     frame->picture = ++next_picture_;
-    frame->png = std::make_shared<const std::string>(encode_png(picture->second, straight_));
+    frame->png = std::make_shared<const std::string>(encode_png(picture->second, png_room_));
     return frame;
 }
 

@@ -39,6 +39,16 @@ struct EncodedFrame {
     std::shared_ptr<const std::string> png;
 };
 
+// Room that encode_png() works in, kept from one picture to the next.
+struct PngRoom {
+    std::vector<std::uint32_t> pixels; // with their alpha no longer premultiplied
+    std::vector<unsigned char> png;    // as large as the PNG may come
+};
+
+// `picture` as PNG, made for speed rather than size: no filtering and the fastest compression.
+// Throws std::runtime_error when libpng cannot encode it.
+std::string encode_png(const Picture& picture, PngRoom& room);
+
 class GaugeDrawing {
   public:
     explicit GaugeDrawing(Bulletin& bulletin);
@@ -98,7 +108,7 @@ class GaugeDrawing {
     std::mutex drawing_;
     const GaugeRenderer* renderer_ = nullptr; // written under both mutexes
     std::map<int, Picture> pictures_;         // under drawing_: one to draw into per scale
-    std::vector<std::uint32_t> straight_;     // under drawing_: the PNG encoder's pixels
+    PngRoom png_room_;                        // under drawing_
     std::uint64_t next_picture_ = 0;          // under drawing_
 
     mutable std::mutex mutex_;
@@ -111,10 +121,5 @@ class GaugeDrawing {
 
     std::jthread thread_;
 };
-
-// `picture` as PNG, made for speed rather than size: no filtering and the fastest compression.
-// `straight` is room for the pixels with their alpha no longer premultiplied, kept between
-// calls. Throws std::runtime_error when libpng cannot encode it.
-std::string encode_png(const Picture& picture, std::vector<std::uint32_t>& straight);
 
 } // namespace host::serve
