@@ -35,7 +35,8 @@ std::string error_json(const std::string& message) {
 std::optional<std::pair<int, std::string>> refusal(const RequestGuard& guard,
                                                    const httplib::Request& request) {
     if (std::optional<std::string> why =
-            guard.refusal(header(request, "Host"), header(request, "Origin"))) {
+            guard.refusal(header(request, "Host"), header(request, "Origin"),
+                          header(request, "Sec-Fetch-Site"))) {
         return std::pair(403, std::move(*why));
     }
     if (std::optional<std::string> why = body_refusal(header(request, "Content-Length"),

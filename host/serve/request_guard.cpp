@@ -72,7 +72,8 @@ bool RequestGuard::names_server(std::string_view name) const {
 }
 
 std::optional<std::string> RequestGuard::refusal(std::optional<std::string_view> host,
-                                                 std::optional<std::string_view> origin) const {
+                                                 std::optional<std::string_view> origin,
+                                                 std::optional<std::string_view> fetch_site) const {
     const std::string served = "this server (port " + std::to_string(port_) + ")";
     if (!host) {
         return "the request names no host (it has no Host header), so it cannot be told from "
@@ -95,6 +96,11 @@ std::optional<std::string> RequestGuard::refusal(std::optional<std::string_view>
             return "the request comes from " + std::string(*origin) +
                    ", another site's page: only the page served here may work the gauges";
         }
+    }
+    // "same-origin": the page served here; "none": the user, typing the address, say.
+    if (fetch_site && *fetch_site != "same-origin" && *fetch_site != "none") {
+        return "the request comes from another site's page (Sec-Fetch-Site: " +
+               std::string(*fetch_site) + "): only the page served here may use the gauges";
     }
     return std::nullopt;
 }

@@ -21,13 +21,16 @@ class RequestGuard {
     // `port`, on the machine named `machine`.
     RequestGuard(std::string address, int port, std::string machine);
 
-    // Why a request with these Host and Origin headers (nullopt: absent) is refused, or nullopt
-    // when it is taken. A Host is taken when it gives the server's port and a name that no
-    // other site can have resolve here: an IP address, "localhost", the address the server is
-    // bound to, or the machine's name. An Origin, when there is one, must be the page's own:
-    // "http://" and the Host.
+    // Why a request with these Host, Origin and Sec-Fetch-Site headers (nullopt: absent) is
+    // refused, or nullopt when it is taken. A Host is taken when it gives the server's port and
+    // a name that no other site can have resolve here: an IP address, "localhost", the address
+    // the server is bound to, or the machine's name. An Origin, when there is one, must be the
+    // page's own: "http://" and the Host. A browser says with Sec-Fetch-Site whose page a
+    // request comes from; one that another site's page makes (a picture it shows, say, which
+    // carries no Origin) is refused too.
     std::optional<std::string> refusal(std::optional<std::string_view> host,
-                                       std::optional<std::string_view> origin) const;
+                                       std::optional<std::string_view> origin,
+                                       std::optional<std::string_view> fetch_site) const;
 
   private:
     bool names_server(std::string_view name) const;

@@ -31,6 +31,7 @@ struct GuardCase {
     std::optional<const char*> host;
     std::optional<const char*> origin;
     const char* refusal; // a part of the reason, "" when taken
+    std::optional<const char*> fetch_site = std::nullopt;
 };
 
 TEST(RequestGuard, TakesRequestsForThisServerFromItsOwnPageOnly) {
@@ -59,10 +60,17 @@ TEST(RequestGuard, TakesRequestsForThisServerFromItsOwnPageOnly) {
          "http://localhost:8080", "another site's page"},
         {"a sandboxed page", "127.0.0.1", "127.0.0.1:8080", "null", "another site's page"},
         {"https", "127.0.0.1", "127.0.0.1:8080", "https://127.0.0.1:8080", "another site's page"},
+        {"the page's own", "127.0.0.1", "127.0.0.1:8080", std::nullopt, "", "same-origin"},
+        {"the address typed in", "127.0.0.1", "127.0.0.1:8080", std::nullopt, "", "none"},
+        {"a picture on another site's page", "127.0.0.1", "127.0.0.1:8080", std::nullopt,
+         "Sec-Fetch-Site: cross-site", "cross-site"},
+        {"a page on another port, no Origin", "127.0.0.1", "127.0.0.1:8080", std::nullopt,
+         "Sec-Fetch-Site: same-site", "same-site"},
     };
     for (const GuardCase& test : cases) {
         const RequestGuard guard(test.address, 8080, "bench-machine");
-        const std::optional<std::string> refusal = guard.refusal(test.host, test.origin);
+        const std::optional<std::string> refusal =
+            guard.refusal(test.host, test.origin, test.fetch_site);
         if (std::string(test.refusal).empty()) {
             EXPECT_EQ(refusal, std::nullopt) << test.name;
         } else {
