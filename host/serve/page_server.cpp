@@ -35,8 +35,11 @@ std::string error_json(const std::string& message) {
 std::optional<std::pair<int, std::string>> refusal(const RequestGuard& guard,
                                                    const httplib::Request& request) {
     if (std::optional<std::string> why =
-            guard.refusal(header(request, "Host"), header(request, "Origin"),
-                          header(request, "Sec-Fetch-Site"))) {
+            guard.refusal({.method = request.method,
+                           .host = header(request, "Host"),
+                           .origin = header(request, "Origin"),
+                           .fetch_site = header(request, "Sec-Fetch-Site"),
+                           .fetch_mode = header(request, "Sec-Fetch-Mode")})) {
         return std::pair(403, std::move(*why));
     }
     if (std::optional<std::string> why = body_refusal(header(request, "Content-Length"),

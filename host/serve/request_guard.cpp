@@ -71,9 +71,10 @@ bool RequestGuard::names_server(std::string_view name) const {
     return name == "localhost" || name == address_ || (!machine_.empty() && name == machine_);
 }
 
-std::optional<std::string> RequestGuard::refusal(std::optional<std::string_view> host,
-                                                 std::optional<std::string_view> origin,
-                                                 std::optional<std::string_view> fetch_site) const {
+std::optional<std::string> RequestGuard::refusal(const RequestSource& request) const {
+    const std::optional<std::string_view>& host = request.host;
+    const std::optional<std::string_view>& origin = request.origin;
+    const std::optional<std::string_view>& fetch_site = request.fetch_site;
     const std::string served = "this server (port " + std::to_string(port_) + ")";
     if (!host) {
         return "the request names no host (it has no Host header), so it cannot be told from "
@@ -98,7 +99,8 @@ std::optional<std::string> RequestGuard::refusal(std::optional<std::string_view>
         }
     }
     // "same-origin": the page served here; "none": the user, typing the address, say.
-    if (fetch_site && *fetch_site != "same-origin" && *fetch_site != "none") {
+    const bool followed_link = request.method == "GET" && request.fetch_mode == "navigate";
+    if (fetch_site && *fetch_site != "same-origin" && *fetch_site != "none" && !followed_link) {
         return "the request comes from another site's page (Sec-Fetch-Site: " +
                std::string(*fetch_site) + "): only the page served here may use the gauges";
     }

@@ -28,49 +28,67 @@ namespace {
 struct GuardCase {
     const char* name;
     const char* address; // the server's, as bound
-    std::optional<const char*> host;
-    std::optional<const char*> origin;
+    host::serve::RequestSource request;
     const char* refusal; // a part of the reason, "" when taken
-    std::optional<const char*> fetch_site = std::nullopt;
 };
 
 TEST(RequestGuard, TakesRequestsForThisServerFromItsOwnPageOnly) {
+    const auto get = [](std::optional<std::string_view> host,
+                        std::optional<std::string_view> origin = std::nullopt,
+                        std::optional<std::string_view> fetch_site = std::nullopt,
+                        std::optional<std::string_view> fetch_mode = std::nullopt) {
+        return host::serve::RequestSource{.method = "GET",
+                                          .host = host,
+                                          .origin = origin,
+                                          .fetch_site = fetch_site,
+                                          .fetch_mode = fetch_mode};
+    };
+    const auto post = [&](std::optional<std::string_view> host,
+                          std::optional<std::string_view> origin,
+                          std::optional<std::string_view> fetch_site = std::nullopt) {
+        host::serve::RequestSource request = get(host, origin, fetch_site, "cors");
+        request.method = "POST";
+        return request;
+    };
+    const char* const ours = "127.0.0.1:8080";
     const GuardCase cases[] = {
-        {"loopback address", "127.0.0.1", "127.0.0.1:8080", std::nullopt, ""},
-        {"localhost", "127.0.0.1", "localhost:8080", std::nullopt, ""},
-        {"name in capitals", "127.0.0.1", "LocalHost:8080", std::nullopt, ""},
-        {"IPv6 loopback", "::1", "[::1]:8080", std::nullopt, ""},
-        {"the machine's name", "0.0.0.0", "bench-machine:8080", std::nullopt, ""},
-        {"an address of the machine", "0.0.0.0", "192.168.1.20:8080", std::nullopt, ""},
-        {"the name bound to", "gauges.example", "gauges.example:8080", std::nullopt, ""},
-        {"same-origin write", "127.0.0.1", "127.0.0.1:8080", "http://127.0.0.1:8080", ""},
-        {"no Host", "127.0.0.1", std::nullopt, std::nullopt, "has no Host header"},
-        {"another site's name (DNS rebinding)", "127.0.0.1", "evil.example:8080", std::nullopt,
+        {"loopback address", "127.0.0.1", get(ours), ""},
+        {"localhost", "127.0.0.1", get("localhost:8080"), ""},
+        {"name in capitals", "127.0.0.1", get("LocalHost:8080"), ""},
+        {"IPv6 loopback", "::1", get("[::1]:8080"), ""},
+        {"the machine's name", "0.0.0.0", get("bench-machine:8080"), ""},
+        {"an address of the machine", "0.0.0.0", get("192.168.1.20:8080"), ""},
+        {"the name bound to", "gauges.example", get("gauges.example:8080"), ""},
+        {"same-origin write", "127.0.0.1", post(ours, "http://127.0.0.1:8080", "same-origin"), ""},
+        {"the address typed in", "127.0.0.1", get(ours, std::nullopt, "none", "navigate"), ""},
+        {"a link on another site's page", "127.0.0.1",
+         get(ours, std::nullopt, "cross-site", "navigate"), ""},
+        {"no Host", "127.0.0.1", get(std::nullopt), "has no Host header"},
+        {"another site's name (DNS rebinding)", "127.0.0.1", get("evil.example:8080"),
          "'evil.example:8080', which does not name this server"},
-        {"a name ending like ours", "127.0.0.1", "localhost.evil.example:8080", std::nullopt,
+        {"a name ending like ours", "127.0.0.1", get("localhost.evil.example:8080"),
          "does not name this server"},
-        {"another port", "127.0.0.1", "127.0.0.1:9090", std::nullopt, "does not name"},
-        {"no port, so port 80", "127.0.0.1", "localhost", std::nullopt, "does not name"},
-        {"a malformed Host", "127.0.0.1", "[::1:8080", std::nullopt, "does not name"},
-        {"another site's page", "127.0.0.1", "127.0.0.1:8080", "http://evil.example",
+        {"another port", "127.0.0.1", get("127.0.0.1:9090"), "does not name"},
+        {"no port, so port 80", "127.0.0.1", get("localhost"), "does not name"},
+        {"a malformed Host", "127.0.0.1", get("[::1:8080"), "does not name"},
+        {"another site's page", "127.0.0.1", post(ours, "http://evil.example"),
          "comes from http://evil.example, another site's page"},
-        {"a page on another port", "127.0.0.1", "127.0.0.1:8080", "http://127.0.0.1:9090",
+        {"a page on another port", "127.0.0.1", post(ours, "http://127.0.0.1:9090"),
          "another site's page"},
-        {"a page of ours under another name", "127.0.0.1", "127.0.0.1:8080",
-         "http://localhost:8080", "another site's page"},
-        {"a sandboxed page", "127.0.0.1", "127.0.0.1:8080", "null", "another site's page"},
-        {"https", "127.0.0.1", "127.0.0.1:8080", "https://127.0.0.1:8080", "another site's page"},
-        {"the page's own", "127.0.0.1", "127.0.0.1:8080", std::nullopt, "", "same-origin"},
-        {"the address typed in", "127.0.0.1", "127.0.0.1:8080", std::nullopt, "", "none"},
-        {"a picture on another site's page", "127.0.0.1", "127.0.0.1:8080", std::nullopt,
-         "Sec-Fetch-Site: cross-site", "cross-site"},
-        {"a page on another port, no Origin", "127.0.0.1", "127.0.0.1:8080", std::nullopt,
-         "Sec-Fetch-Site: same-site", "same-site"},
+        {"a page of ours under another name", "127.0.0.1", post(ours, "http://localhost:8080"),
+         "another site's page"},
+        {"a sandboxed page", "127.0.0.1", post(ours, "null"), "another site's page"},
+        {"https", "127.0.0.1", post(ours, "https://127.0.0.1:8080"), "another site's page"},
+        {"a picture on another site's page", "127.0.0.1",
+         get(ours, std::nullopt, "cross-site", "no-cors"), "Sec-Fetch-Site: cross-site"},
+        {"a page on another port, no Origin", "127.0.0.1",
+         get(ours, std::nullopt, "same-site", "no-cors"), "Sec-Fetch-Site: same-site"},
+        {"a form on another site's page", "127.0.0.1", post(ours, std::nullopt, "cross-site"),
+         "Sec-Fetch-Site: cross-site"},
     };
     for (const GuardCase& test : cases) {
         const RequestGuard guard(test.address, 8080, "bench-machine");
-        const std::optional<std::string> refusal =
-            guard.refusal(test.host, test.origin, test.fetch_site);
+        const std::optional<std::string> refusal = guard.refusal(test.request);
         if (std::string(test.refusal).empty()) {
             EXPECT_EQ(refusal, std::nullopt) << test.name;
         } else {
