@@ -331,14 +331,31 @@ async function refusedFilesListed(page) {
 async function answeredStatus(page, act, part) {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Network.enable");
+    // The browser's events about one request may come in any order.
     const urls = new Map();
+    const statuses = new Map();
+    let found = null;
     const answered = new Promise((resolve) => {
-        cdp.on("Network.requestWillBeSent", (event) => urls.set(event.requestId, event.request.url));
-        cdp.on("Network.responseReceivedExtraInfo", (event) => {
-            if ((urls.get(event.requestId) ?? "").includes(part)) {
-                resolve(event.statusCode);
+        found = () => {
+            for (const [id, url] of urls) {
+                if (url.includes(part) && statuses.has(id)) {
+                    resolve(statuses.get(id));
+                }
             }
-        });
+        };
+    });
+    cdp.on("Network.requestWillBeSent", (event) => {
+        urls.set(event.requestId, event.request.url);
+        found();
+    });
+    cdp.on("Network.responseReceivedExtraInfo", (event) => {
+        statuses.set(event.requestId, event.statusCode);
+        found();
+    });
+    cdp.on("Network.responseReceived", (event) => {
+        urls.set(event.requestId, event.response.url);
+        statuses.set(event.requestId, event.response.status);
+        found();
     });
     await act();
     const status = await Promise.race([answered, sleep(waitLimit).then(() => null)]);

@@ -121,10 +121,16 @@ function recent(times, now) {
 
 // Picture
 
+// Sizing a canvas clears it, even to the size it has: the picture is sized only when its size
+// changes, and then the next frame is a whole picture.
 function sizePicture() {
     const picture = $("#picture");
-    picture.width = page.gauge.width * page.scale;
-    picture.height = page.gauge.height * page.scale;
+    const width = page.gauge.width * page.scale;
+    const height = page.gauge.height * page.scale;
+    if (picture.width !== width || picture.height !== height) {
+        picture.width = width;
+        picture.height = height;
+    }
 }
 
 // A frame from the stream. Frames are painted one at a time, the latest waiting its turn:
