@@ -574,9 +574,13 @@ async function latencies(page) {
     await setScale(page, 2);
     figures.latency = [];
     for (const [rate, running, changes, apart] of
-        [[18, true, 15, 300], [60, true, 15, 300], [18, false, 15, 300], [1, true, 9, 1130]]) {
+        [[18, true, 15, 200], [60, true, 15, 200], [18, false, 15, 200], [1, true, 9, 100]]) {
         await runAt(page, rate, running);
         const measured = [];
+        // Each change is made a share of an update's period later than the one before, the
+        // shares spread evenly (by the golden ratio), so that the changes do not keep step with
+        // the panel clock.
+        const period = 1000 / rate;
         for (let i = 0; i < changes; ++i) {
             await page.evaluate(() => {
                 delete document.querySelector("#picture").dataset.changeShown;
@@ -587,7 +591,7 @@ async function latencies(page) {
                 document.querySelector("#picture").dataset.changeShown, null,
             {timeout: waitLimit});
             measured.push(Number(await shown.jsonValue()));
-            await sleep(apart);
+            await sleep(apart + ((i * 0.618034) % 1) * period);
         }
         figures.latency.push({gauge: "QX_Heli_Courseplot", scale: 2,
             rate: running ? rate : "paused", changes, median_ms: median(measured),
