@@ -14,7 +14,7 @@ test_presets="$presets fuzz"
 packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 python3-pefile libcairo2-dev libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core
 libelf-dev nlohmann-json3-dev googletest libgtest-dev clang libclang-rt-14-dev libbenchmark-dev
-libcpp-httplib-dev chromium libwebp-dev libunicorn-dev"
+libcpp-httplib-dev chromium libwebp-dev libunicorn-dev libpng-dev"
 
 say() { printf '\n== %s\n' "$*"; }
 

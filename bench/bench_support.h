@@ -118,5 +118,6 @@ void register_render_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
                                   const std::vector<GaugeFiles>& dlls);
+void register_live_page_benchmarks(const std::vector<GaugeFiles>& gauges);
 
 } // namespace bench

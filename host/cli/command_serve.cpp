@@ -79,8 +79,10 @@ int run_serve(const Arguments& arguments) {
                     throw UsageError("no gauge modules in " + path.string());
                 }
                 std::ranges::copy(found, std::back_inserter(modules));
-            } else {
+            } else if (std::filesystem::exists(path)) {
                 modules.push_back(path);
+            } else {
+                throw UsageError("no such module file: " + path.string());
             }
         } else {
             options.unknown();
@@ -102,6 +104,9 @@ int run_serve(const Arguments& arguments) {
         std::cout << "panelhost serve: serving";
         for (const std::string& name : panel.gauge_names()) {
             std::cout << ' ' << name;
+        }
+        for (const serve::RefusedFile& refused : panel.refused()) {
+            std::cerr << "panelhost serve: refused " << refused.reason << '\n';
         }
         const std::string shown =
             address.find(':') != std::string::npos ? "[" + address + "]" : address;
