@@ -1,22 +1,20 @@
 #!/bin/sh
 # Builds, runs and tests the gauge modules and the stand-in panel host.
 #
-#   ./project.sh main    install what the main job needs, build the host and the modules, run it
+#   ./project.sh main    install what the main job needs, build the host and the DLLs, run it
 #   ./project.sh test    install what is missing, build every preset, run every test
-#   ./project.sh bench   install what is missing, build the native preset, run the benchmarks
+#   ./project.sh bench   install what is missing, build native and win32, run the benchmarks
 #   ./project.sh references   build the native preset, draw the render tests' reference pictures
 #   ./project.sh deps | build | dist | fuzz   the single steps (fuzz [SECONDS]: the fuzz targets)
 set -eu
 cd "$(dirname "$0")"
 
-# The main job builds the stand-in host and the Linux modules (native) and the 32-bit DLLs
-# (win32) without their tests; the tests build every preset.
-main_presets="native win32"
+# The presets the tests build and run; the main job builds parts of two of them (build_main).
 test_presets="native sanitize win32 win64"
 # What the main job needs; then what only the tests, the benchmarks and the fuzzing need.
 main_packages="cmake ninja-build g++ pkg-config g++-mingw-w64-i686 libcairo2-dev
 libfontconfig1-dev fonts-liberation fonts-dseg fonts-dejavu-core libelf-dev nlohmann-json3-dev
-libcli11-dev libcpp-httplib-dev libwebp-dev"
+libcli11-dev libcpp-httplib-dev libwebp-dev libunicorn-dev libpng-dev"
 test_packages="g++-mingw-w64-x86-64 wine64 python3-pefile googletest libgtest-dev clang
 libclang-rt-14-dev libbenchmark-dev chromium"
 
@@ -50,15 +48,24 @@ deps() {
     npm ci --no-audit --no-fund --loglevel=error
 }
 
-# build ON|OFF PRESET...: the presets, with their tests or without.
+# build PRESET...: the presets, each with its tests.
 build() {
-    tests=$1
-    shift
     for preset in "$@"; do
         say "building $preset"
-        cmake --preset "$preset" -DQX_TESTS=$tests >/dev/null
+        cmake --preset "$preset" -DQX_TESTS=ON >/dev/null
         cmake --build --preset "$preset"
     done
+}
+
+# What the main job runs, without any test: the stand-in host of the native preset (the traces
+# and previews are of the DLLs, on its emulator) and the 32-bit DLLs of the win32 preset.
+build_main() {
+    say "building the stand-in host (native)"
+    cmake --preset native -DQX_TESTS=OFF >/dev/null
+    cmake --build --preset native --target panelhost
+    say "building the 32-bit DLLs (win32)"
+    cmake --preset win32 -DQX_TESTS=OFF >/dev/null
+    cmake --build --preset win32
 }
 
 dist() {
@@ -68,25 +75,29 @@ dist() {
         cp "$dll" dist/
         echo "dist/$(basename "$dll")"
     done
-    say "each gauge through the stand-in host"
-    for module in build/native/gauges/*/*.so; do
-        gauge=$(basename "$module" .so)
+    # The traces and previews are of the DLLs in dist/, which the stand-in host runs on its
+    # emulator.
+    say "each gauge's DLL through the stand-in host"
+    for module in dist/*.dll; do
+        gauge=$(basename "$module" .dll)
         scenario="gauges/$gauge/scenarios/default.scn"
         set -- --frames 3
         [ -f "$scenario" ] && set -- --scenario "$scenario"
         build/native/host/panelhost run "$module" "$@" --output "dist/$gauge.trace.jsonl"
         echo "dist/$gauge.trace.jsonl: $(wc -l <"dist/$gauge.trace.jsonl") trace lines"
     done
-    say "previews in dist/previews/"
-    scripts/previews build/native dist/previews
+    say "previews of the DLLs in dist/previews/"
+    scripts/previews --modules dist build/native dist/previews
 }
 
 # The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
 # repetitions of each) and build/bench.md (its tables, as in the README).
 bench() {
-    say "building native"
+    say "building native, and the DLLs the benchmarks run on the emulator"
     cmake --preset native >/dev/null
     cmake --build --preset native --target gauge_bench
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32
     say "benchmarks (a few minutes)"
     build/native/bench/gauge_bench --benchmark_repetitions=3 \
         --benchmark_display_aggregates_only=true \
@@ -113,12 +124,12 @@ fuzz() {
 case "${1:-}" in
 main)
     deps main
-    build OFF $main_presets
+    build_main
     dist
     ;;
 test)
     deps
-    build ON $test_presets fuzz
+    build $test_presets fuzz
     run_tests
     ;;
 bench)
@@ -126,11 +137,11 @@ bench)
     bench
     ;;
 references)
-    build ON native
+    build native
     scripts/references build/native
     ;;
 deps) deps ;;
-build) build ON $test_presets fuzz ;;
+build) build $test_presets fuzz ;;
 dist) dist ;;
 fuzz) fuzz "${2:-60}" ;;
 *)

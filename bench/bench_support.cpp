@@ -37,6 +37,18 @@ std::vector<GaugeFiles> built_gauges() {
     return gauges;
 }
 
+std::vector<GaugeFiles> built_dlls(const std::vector<GaugeFiles>& gauges) {
+    std::vector<GaugeFiles> dlls;
+    for (const GaugeFiles& gauge : gauges) {
+        const std::filesystem::path dll =
+            std::filesystem::path(WIN32_GAUGES_DIR) / gauge.name / (gauge.name + ".dll");
+        if (std::filesystem::exists(dll)) {
+            dlls.push_back({gauge.name, dll, gauge.scenario});
+        }
+    }
+    return dlls;
+}
+
 std::filesystem::path floor_fixture_module() {
     return FLOOR_FIXTURE;
 }

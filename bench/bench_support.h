@@ -28,6 +28,9 @@ struct GaugeFiles {
 
 // Every gauge module of the build, in name order.
 std::vector<GaugeFiles> built_gauges();
+// The 32-bit DLLs of the same gauges that the win32 preset built, in name order; none where it
+// has not been built.
+std::vector<GaugeFiles> built_dlls(const std::vector<GaugeFiles>& gauges);
 
 // The module whose update callbacks only return their source value (floor_fixture.cpp).
 std::filesystem::path floor_fixture_module();
@@ -114,5 +117,8 @@ void register_text_benchmarks();
 void register_render_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_trace_benchmarks(const std::vector<GaugeFiles>& gauges);
+void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
+                                  const std::vector<GaugeFiles>& dlls);
+void register_live_page_benchmarks(const std::vector<GaugeFiles>& gauges);
 
 } // namespace bench

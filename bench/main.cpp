@@ -1,4 +1,5 @@
-// gauge_bench: benchmarks of the gauges as the stand-in host drives them and of its renderer.
+// gauge_bench: benchmarks of the gauges as the stand-in host drives them, of its renderer and
+// of the live page's drawing.
 // Takes Google Benchmark's options (--help lists them); scripts/bench-report turns the JSON
 // that --benchmark_out writes into the README's tables.
 #include "bench_support.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         bench::register_render_benchmarks(gauges);
         bench::register_lifecycle_benchmarks(gauges);
         bench::register_trace_benchmarks(gauges);
+        bench::register_emulated_benchmarks(gauges, bench::built_dlls(gauges));
+        bench::register_live_page_benchmarks(gauges);
     } catch (const std::exception& error) {
         std::cerr << "gauge_bench: " << error.what() << '\n';
         return 1;

@@ -53,6 +53,11 @@ DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) 
     // module; load exactly the file.
     const std::filesystem::path file = std::filesystem::absolute(path);
     HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr && GetLastError() == ERROR_BAD_EXE_FORMAT) {
+        throw LoadError(path.string() +
+                        ": cannot load the module: not a module for this 64-bit host (a 32-bit "
+                        "DLL runs in the Linux host, on its emulator)");
+    }
     if (module == nullptr) {
         throw LoadError(path.string() + ": cannot load the module: " + last_error_text());
     }

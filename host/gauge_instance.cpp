@@ -6,9 +6,7 @@ namespace host {
 
 namespace {
 
-// Bytes past the stated capacity of each text buffer, filled with a guard pattern so that a
-// write past the capacity is seen.
-constexpr std::size_t text_guard_size = 32;
+constexpr std::size_t text_guard_size = text_buffer_guard_size;
 constexpr char text_guard = '\xA5';
 
 constexpr std::array<char, text_guard_size> text_guard_block = [] {

@@ -1,15 +1,16 @@
 #include "gauge_module.h"
 
+#include <iostream>
+
 namespace host {
 
 GaugeModule::GaugeModule(const std::filesystem::path& path, HostServices& services)
-    : services_(services), library_(std::make_unique<DynamicLibrary>(path)) {
-    ModuleRecords records = check_module_records(library_->image(), library_->symbol("Linkage"),
-                                                 library_->symbol("ImportTable"), path.string());
+    : path_(path), services_(services), loaded_(load_module_file(path, services)) {
+    const ModuleRecords& records = loaded_->records();
     linkage_ = records.linkage;
     import_table_ = records.import_table;
-    elements_ = std::move(records.elements);
-    mouse_rects_ = std::move(records.mouse_rects);
+    elements_ = records.elements;
+    mouse_rects_ = records.mouse_rects;
     for (const ElementNode& node : elements_) {
         stored_flags_.push_back(node.element->image_flags);
     }
@@ -21,12 +22,15 @@ GaugeModule::GaugeModule(const std::filesystem::path& path, HostServices& servic
 }
 
 GaugeModule::~GaugeModule() {
-    if (linkage_->module_deinit != nullptr) {
-        linkage_->module_deinit();
+    // A module on the emulator may fault in its deinit; the module goes all the same.
+    try {
+        if (linkage_->module_deinit != nullptr) {
+            linkage_->module_deinit();
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "panelhost: " << error.what() << '\n';
     }
-    for (const ImageRange& range : library_->image()) {
-        services_.withdraw_named_within(range.begin, range.end);
-    }
+    loaded_->withdraw_names(services_);
 }
 
 std::string GaugeModule::name() const {

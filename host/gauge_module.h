@@ -1,10 +1,11 @@
-// A gauge module loaded into the stand-in host: its file loaded, its two records found and
-// checked, and the host's service table installed into its ImportTable.
+// A gauge module loaded into the stand-in host: its file loaded (loaded_module.h: by the
+// platform's loader, or a 32-bit DLL on the emulator), its two records found and checked, and
+// the host's service table installed into its ImportTable.
 #pragma once
 
-#include "dynamic_library.h"
 #include "host_contract.h"
 #include "host_services.h"
+#include "loaded_module.h"
 #include "module_records.h"
 
 #include <filesystem>
@@ -23,7 +24,7 @@ class GaugeModule {
     GaugeModule(const GaugeModule&) = delete;
     GaugeModule& operator=(const GaugeModule&) = delete;
 
-    const std::filesystem::path& path() const { return library_->path(); }
+    const std::filesystem::path& path() const { return path_; }
     std::string name() const;
     MODULE_LINKAGE* linkage() const { return linkage_; }
     IMPORT_TABLE* import_table() const { return import_table_; }
@@ -37,11 +38,20 @@ class GaugeModule {
     // The tooltip text of the user record, empty when the gauge has none.
     std::string tooltip() const;
 
-    const DynamicLibrary& library() const { return *library_; }
+    // The module's bitmap resources by id, as stored.
+    std::map<std::int32_t, std::vector<std::uint8_t>> bitmap_resources() const {
+        return loaded_->bitmap_resources();
+    }
+    // Where the module's functions broke the calling convention since the last take, in words
+    // naming the function; always empty for modules the platform's loader loads.
+    std::vector<std::string> take_call_faults() { return loaded_->take_call_faults(); }
+    // Whether the module runs on the emulator (a 32-bit DLL on Linux).
+    bool emulated() const { return loaded_->emulated(); }
 
   private:
+    std::filesystem::path path_;
     HostServices& services_;
-    std::unique_ptr<DynamicLibrary> library_;
+    std::unique_ptr<LoadedModule> loaded_;
     MODULE_LINKAGE* linkage_ = nullptr;
     IMPORT_TABLE* import_table_ = nullptr;
     std::vector<ElementNode> elements_;

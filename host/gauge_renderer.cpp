@@ -152,6 +152,14 @@ Picture GaugeRenderer::draw(const GaugeInstance& instance, int scale) const {
 }
 
 void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int scale) const {
+    if (&instance.module() != &module_) {
+        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
+    }
+    draw(instance.results(), picture, scale);
+}
+
+void GaugeRenderer::draw(std::span<const ElementResult> results, Picture& picture,
+                         int scale) const {
     if (picture.width() != width_ * scale || picture.height() != height_ * scale) {
         throw std::invalid_argument("the picture is not the gauge's size at scale " +
                                     std::to_string(scale));
@@ -159,14 +167,24 @@ void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int sc
     picture.clear();
     const ContextHandle cr(cairo_create(picture.surface()));
     cairo_scale(cr.get(), scale, scale);
-    draw(cr.get(), instance);
+    draw_elements(cr.get(), results);
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
+    if (&instance.module() != &module_) {
+        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
+    }
+    draw_elements(cr, instance.results());
+}
+
+void GaugeRenderer::draw_elements(cairo_t* cr, std::span<const ElementResult> results) const {
+    if (results.size() != elements_.size()) {
+        throw std::invalid_argument("the results are not of the renderer's module");
+    }
     // Elements are drawn in the module's order, each after its parent, so later elements lie
     // over earlier ones.
     for (std::size_t i = 0; i < elements_.size(); ++i) {
-        draw_element(cr, instance, i);
+        draw_result(cr, results[i], i);
     }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error(std::string("cannot draw the gauge: ") +
@@ -179,10 +197,13 @@ void GaugeRenderer::draw_element(cairo_t* cr, const GaugeInstance& instance,
     if (&instance.module() != &module_) {
         throw std::invalid_argument("the gauge instance is not one of the renderer's module");
     }
+    draw_result(cr, instance.results().at(index), index);
+}
+
+void GaugeRenderer::draw_result(cairo_t* cr, const ElementResult& result, std::size_t index) const {
     // An element whose draw flags, as its update callbacks left them, carry the hidden flag is
     // not drawn; its children still are. The lit flag changes nothing: the stand-in host has no
     // panel lighting.
-    const ElementResult& result = instance.results().at(index);
     const Prepared& prepared = elements_.at(index);
     const std::uint32_t flags = result.updated ? result.flags : prepared.element->image_flags;
     if ((flags & DRAW_FLAG_HIDDEN) == 0) {

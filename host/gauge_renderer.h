@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace host {
@@ -47,6 +48,10 @@ class GaugeRenderer {
     // The same onto `cr`, whose user space is gauge pixels, over what it holds already.
     // Throws std::runtime_error when cairo fails.
     void draw(cairo_t* cr, const GaugeInstance& instance) const;
+    // The frame that `results` describe: what the update callbacks of an instance of this
+    // renderer's module returned at an update, kept (GaugeInstance::results() copied) so that
+    // the frame can be drawn on another thread while the gauge runs on.
+    void draw(std::span<const ElementResult> results, Picture& picture, int scale) const;
     // Element `index` (in the module's order) of the current frame onto `cr`, as draw() draws
     // each element in turn: nothing for an element its draw flags hide.
     void draw_element(cairo_t* cr, const GaugeInstance& instance, std::size_t index) const;
@@ -69,6 +74,8 @@ class GaugeRenderer {
     };
 
     Prepared prepare(ELEMENT_HEADER* element, std::uint32_t stored_flags, FontLibrary& fonts);
+    void draw_elements(cairo_t* cr, std::span<const ElementResult> results) const;
+    void draw_result(cairo_t* cr, const ElementResult& result, std::size_t index) const;
     void paint_element(cairo_t* cr, const Prepared& prepared, const ElementResult& result) const;
 
     const GaugeModule& module_;

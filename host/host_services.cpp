@@ -33,8 +33,35 @@ const char* service_call_name(ServiceCall::Kind kind) {
         return "lookup_var";
     case ServiceCall::Kind::unregister_var_by_name:
         return "unregister_var_by_name";
+    case ServiceCall::Kind::load_library:
+        return "LoadLibraryA";
+    case ServiceCall::Kind::find_library:
+        return "GetModuleHandleA";
+    case ServiceCall::Kind::find_entry:
+        return "GetProcAddress";
+    case ServiceCall::Kind::free_library:
+        return "FreeLibrary";
+    case ServiceCall::Kind::library_entry:
+        return "library_entry";
     }
     return "unknown";
+}
+
+bool is_library_call(ServiceCall::Kind kind) {
+    switch (kind) {
+    case ServiceCall::Kind::trigger_key_event:
+    case ServiceCall::Kind::register_var_by_name:
+    case ServiceCall::Kind::lookup_var:
+    case ServiceCall::Kind::unregister_var_by_name:
+        return false;
+    case ServiceCall::Kind::load_library:
+    case ServiceCall::Kind::find_library:
+    case ServiceCall::Kind::find_entry:
+    case ServiceCall::Kind::free_library:
+    case ServiceCall::Kind::library_entry:
+        return true;
+    }
+    return false;
 }
 
 HostServices::HostServices() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host_contract.h"
+#include "x87_precision.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,14 +17,29 @@
 
 namespace host {
 
-// One call a module made into the service table, in the order made.
+// One call a module made into the service table, in the order made; and, where the host sees
+// them (modules run on the emulator), the module's calls of the library functions with which
+// it binds the sound module.
 struct ServiceCall {
-    enum class Kind { trigger_key_event, register_var_by_name, lookup_var, unregister_var_by_name };
+    enum class Kind {
+        trigger_key_event,
+        register_var_by_name,
+        lookup_var,
+        unregister_var_by_name,
+        load_library,  // LoadLibraryA
+        find_library,  // GetModuleHandleA
+        find_entry,    // GetProcAddress
+        free_library,  // FreeLibrary
+        library_entry, // an entry point of the sound module, such as TerminateSounds
+    };
     Kind kind;
-    std::uint32_t number = 0; // key event id, or token
+    std::uint32_t number = 0; // key event id, token, or library handle
     std::uint32_t value = 0;  // key event value, or type code
-    std::string name;         // named variable
+    std::string name;         // named variable, library, or entry point
 };
+
+// Whether the call is one of the library functions rather than a service of the table.
+bool is_library_call(ServiceCall::Kind kind);
 
 const char* service_call_name(ServiceCall::Kind kind);
 
@@ -67,6 +83,15 @@ class HostServices {
     std::vector<ServiceCall> take_calls();
     const std::vector<ServiceCall>& calls() const { return calls_; }
 
+    // Logs a library call of a module that runs on the emulator, as its service calls are.
+    void record_library_call(ServiceCall call) { record(std::move(call)); }
+
+    // The x87 control word of the thread on which the host calls modules (x87_precision.h): it
+    // sets the precision of the x87 arithmetic of modules that run on the emulator. The
+    // Windows default unless set.
+    std::uint16_t x87_control_word() const { return x87_control_word_; }
+    void set_x87_control_word(std::uint16_t control_word) { x87_control_word_ = control_word; }
+
     // Called with each service call as it is made, after the host has acted on it.
     void observe(std::function<void(const ServiceCall&)> observer) {
         observer_ = std::move(observer);
@@ -96,6 +121,7 @@ class HostServices {
     std::vector<ServiceCall> calls_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> key_events_;
     std::function<void(const ServiceCall&)> observer_;
+    std::uint16_t x87_control_word_ = x87_control_word_53;
 };
 
 } // namespace host

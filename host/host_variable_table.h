@@ -14,12 +14,14 @@ namespace host {
 
 // The span a host variable usually takes. A key event that steps it past an end wraps round to
 // the other end where `wraps` is set, and is held at the end otherwise. Values written directly
-// are not held: any number may be set.
+// are not held: any number may be set. `start` is a value within the span at which the gauge
+// reading it shows a sensible operating state: the live page starts the host there.
 struct VariableSpan {
     std::uint32_t token = 0;
     double lowest = 0.0;
     double highest = 0.0;
     bool wraps = false;
+    double start = 0.0;
 };
 
 // A key event stepping a host variable by `step`. An event may step several variables.

@@ -5,7 +5,7 @@
 namespace host {
 
 ModuleResources::ModuleResources(const GaugeModule& module)
-    : data_(read_bitmap_resources(module)), file_(module.path().string()) {}
+    : data_(module.bitmap_resources()), file_(module.path().string()) {}
 
 std::vector<std::int32_t> ModuleResources::bitmap_ids() const {
     std::vector<std::int32_t> ids;

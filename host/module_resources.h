@@ -1,5 +1,6 @@
 // The bitmaps a module carries, read from the module as the real host reads resources: through
-// the resource API on Windows, and from the module file's resource section on Linux.
+// the resource API on Windows, from the resource directory of a DLL on the emulator, and from
+// the module file's resource section for a Linux module.
 #pragma once
 
 #include "bitmap.h"
@@ -31,8 +32,5 @@ class ModuleResources {
     mutable std::map<std::int32_t, Bitmap> decoded_;
     std::string file_;
 };
-
-// The bitmap resources of a module, by id, as the platform stores them.
-std::map<std::int32_t, std::vector<std::uint8_t>> read_bitmap_resources(const GaugeModule& module);
 
 } // namespace host

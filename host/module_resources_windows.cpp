@@ -1,7 +1,7 @@
 // Windows: the module's RT_BITMAP resources, through the resource API of the loaded module.
 #include "errors.h"
 #include "hex_text.h"
-#include "module_resources.h"
+#include "native_module.h"
 
 // windows.h after the contract header: it defines CALLBACK, a field name of the records.
 #define WIN32_LEAN_AND_MEAN
@@ -21,8 +21,9 @@ BOOL CALLBACK collect_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR found) {
 
 } // namespace
 
-std::map<std::int32_t, std::vector<std::uint8_t>> read_bitmap_resources(const GaugeModule& module) {
-    auto* handle = static_cast<HMODULE>(module.library().native_handle());
+std::map<std::int32_t, std::vector<std::uint8_t>>
+native_bitmap_resources(const DynamicLibrary& library) {
+    auto* handle = static_cast<HMODULE>(library.native_handle());
     std::vector<std::int32_t> ids;
     EnumResourceNamesA(handle, RT_BITMAP, collect_id, reinterpret_cast<LONG_PTR>(&ids));
     std::map<std::int32_t, std::vector<std::uint8_t>> bitmaps;
@@ -31,7 +32,7 @@ std::map<std::int32_t, std::vector<std::uint8_t>> read_bitmap_resources(const Ga
         HGLOBAL loaded = found != nullptr ? LoadResource(handle, found) : nullptr;
         const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
         if (data == nullptr) {
-            throw LoadError(module.path().string() + ": cannot read bitmap resource " +
+            throw LoadError(library.path().string() + ": cannot read bitmap resource " +
                             hex(static_cast<std::uint32_t>(id)));
         }
         const auto* bytes = static_cast<const std::uint8_t*>(data);

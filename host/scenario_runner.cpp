@@ -51,6 +51,21 @@ void TraceWriter::calls(int frame, const std::vector<ServiceCall>& calls) {
         case ServiceCall::Kind::unregister_var_by_name:
             line["name"] = call.name;
             break;
+        case ServiceCall::Kind::load_library:
+        case ServiceCall::Kind::find_library:
+            line["library"] = call.name;
+            line["handle"] = hex(call.number, 8);
+            break;
+        case ServiceCall::Kind::find_entry:
+            line["handle"] = hex(call.number, 8);
+            line["entry"] = call.name;
+            break;
+        case ServiceCall::Kind::free_library:
+            line["handle"] = hex(call.number, 8);
+            break;
+        case ServiceCall::Kind::library_entry:
+            line["event"] = call.name;
+            break;
         }
         out_ << line.dump() << '\n';
     }

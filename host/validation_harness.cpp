@@ -26,6 +26,9 @@ Harness::Harness(const std::filesystem::path& module, HostServices& services, Ch
     : services_(services), result_(result), module_(module, services),
       rules_(gauge_rules(module_.name())) {
     note_calls();
+    for (const std::string& broken : module_.take_call_faults()) {
+        fault("loading the module: " + broken);
+    }
 }
 
 void Harness::note_calls() {
@@ -42,6 +45,8 @@ void Harness::note_calls() {
             break;
         case ServiceCall::Kind::trigger_key_event:
             ++key_events_;
+            break;
+        default: // the library calls of modules on the emulator
             break;
         }
     }
@@ -150,6 +155,12 @@ void Harness::check_text(const GaugeInstance& instance, std::size_t faults_befor
     }
 }
 
+void Harness::check_convention(const Call& call) {
+    for (const std::string& broken : module_.take_call_faults()) {
+        fault(call.text() + ": " + broken);
+    }
+}
+
 void Harness::send(GaugeInstance& instance, std::int32_t service_id) {
     const Call call{.kind = service_id == PANEL_SERVICE_PRE_DRAW && !drawn_ ? CallKind::first_draw
                                                                             : CallKind::service,
@@ -158,6 +169,7 @@ void Harness::send(GaugeInstance& instance, std::int32_t service_id) {
     const RuleValues before = rule_values();
     instance.send(service_id);
     note_calls();
+    check_convention(call);
     check_named_rules(before, call);
     if (service_id == PANEL_SERVICE_PRE_UPDATE) {
         check_bounds(call);
@@ -169,7 +181,9 @@ void Harness::update(GaugeInstance& instance) {
     const std::size_t text_faults = instance.text_faults().size();
     instance.update_elements();
     note_calls();
-    check_named_rules(before, Call{.kind = CallKind::update});
+    const Call call{.kind = CallKind::update};
+    check_convention(call);
+    check_named_rules(before, call);
     check_elements(instance);
     check_text(instance, text_faults);
 }
@@ -186,6 +200,7 @@ ClickResult Harness::click(GaugeInstance& instance, int x, int y, int repeats) {
     ClickResult result = instance.click(x, y, repeats);
     note_calls();
     const Call call{.kind = CallKind::click, .x = x, .y = y};
+    check_convention(call);
     check_named_rules(before, call);
     for (const std::int32_t returned : result.returned) {
         if (returned != 0) {

@@ -76,6 +76,8 @@ class Harness {
     void check_bounds(const Call& call);
     void check_elements(const GaugeInstance& instance);
     void check_text(const GaugeInstance& instance, std::size_t faults_before);
+    // Where the module's functions broke the calling convention in the call.
+    void check_convention(const Call& call);
     void fault(const std::string& what);
 
     HostServices& services_;

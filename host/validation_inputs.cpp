@@ -1,6 +1,7 @@
 // The input checks: hostile host values and named-variable writes, clicks everywhere on and
 // around the gauge, and text buffers of every small size.
 #include "module_resources.h"
+#include "records_report.h"
 #include "validation_checks.h"
 #include "validation_harness.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -80,7 +82,11 @@ std::string value_text(double value) {
 class FrameDrawer {
   public:
 #if defined(PANELHOST_DRAWS)
-    FrameDrawer(const GaugeModule& module, CheckResult& result) : result_(result) {
+    FrameDrawer(const GaugeModule& module, CheckResult& result, bool enabled = true)
+        : result_(result) {
+        if (!enabled) {
+            return;
+        }
         try {
             fonts_ = std::make_unique<FontLibrary>(find_font_config());
             resources_ = std::make_unique<ModuleResources>(module);
@@ -108,7 +114,7 @@ class FrameDrawer {
     std::unique_ptr<ModuleResources> resources_;
     std::unique_ptr<GaugeRenderer> renderer_;
 #else
-    FrameDrawer(const GaugeModule&, CheckResult&) {}
+    FrameDrawer(const GaugeModule&, CheckResult&, bool = true) {}
     void draw(const GaugeInstance&, const std::string&) {}
 #endif
 };
@@ -150,11 +156,30 @@ std::int32_t Inputs::service_id() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(random_()));
 }
 
-std::vector<CheckResult> check_values(const Settings& settings) {
+namespace {
+
+// What the gauge showed after one panel update of the value checks.
+struct Observation {
+    std::string context;
+    std::vector<ElementResult> elements;
+    std::vector<std::pair<std::string, std::int32_t>> named;
+};
+
+bool same_value(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The value checks at one x87 precision. Returns the check's result and, in `observations`,
+// what the gauge showed after each panel update; `emulated` tells whether the module runs on
+// the emulator. Frames are drawn where `draw_frames`.
+CheckResult run_values(const Settings& settings, std::uint16_t control_word, bool draw_frames,
+                       std::vector<Observation>& observations, bool& emulated) {
     CheckResult result{.name = "hostile values"};
     HostServices services;
+    services.set_x87_control_word(control_word);
     Harness harness(settings.module, services, result);
-    FrameDrawer drawer(harness.module(), result);
+    emulated = harness.module().emulated();
+    FrameDrawer drawer(harness.module(), result, draw_frames);
     GaugeInstance& gauge = harness.add_instance();
     harness.send(gauge, PANEL_SERVICE_PRE_INSTALL);
     harness.send(gauge, PANEL_SERVICE_PRE_INITIALIZE);
@@ -167,6 +192,13 @@ std::vector<CheckResult> check_values(const Settings& settings) {
     result.figure("host variables read", tokens.size());
     result.figure("named variables", names.size());
 
+    const auto observe = [&](const std::string& context) {
+        Observation& seen = observations.emplace_back(
+            Observation{.context = context, .elements = gauge.results(), .named = {}});
+        for (const NamedVariable& var : services.named_variables()) {
+            seen.named.emplace_back(var.name, *var.address);
+        }
+    };
     // Every frame with every host variable at one hostile value is drawn; of the others, one in
     // every `drawn_frame_every`.
     int frames = 0;
@@ -179,6 +211,7 @@ std::vector<CheckResult> check_values(const Settings& settings) {
     const auto frame = [&](const std::string& context, bool always_drawn = false) {
         harness.set_context(context);
         harness.frame(gauge);
+        observe(context);
         draw(context, always_drawn);
         result.count("panel updates");
     };
@@ -215,19 +248,99 @@ std::vector<CheckResult> check_values(const Settings& settings) {
         for (const std::uint32_t token : tokens) {
             services.set_variable(token, inputs.host_value());
         }
-        harness.set_context("random panel update " + std::to_string(i + 1));
+        const std::string context = "random panel update " + std::to_string(i + 1);
+        harness.set_context(context);
         random_writes();
         harness.send(gauge, PANEL_SERVICE_PRE_UPDATE);
         random_writes();
         harness.update(gauge);
         random_writes();
         harness.send(gauge, PANEL_SERVICE_PRE_DRAW);
-        draw("random panel update " + std::to_string(i + 1), false);
+        observe(context);
+        draw(context, false);
         result.count("panel updates");
     }
     harness.set_context({});
     harness.send(gauge, PANEL_SERVICE_PRE_KILL);
-    return {result};
+    return result;
+}
+
+// The first difference between what the gauge showed at two precisions, empty when none.
+std::string difference(const Observation& a, const Observation& b, int a_bits, int b_bits) {
+    const auto at = [&](const std::string& what, const std::string& a_text,
+                        const std::string& b_text) {
+        return a.context + ": " + what + " is " + a_text + " at " + std::to_string(a_bits) +
+               "-bit precision, " + b_text + " at " + std::to_string(b_bits) + "-bit";
+    };
+    for (std::size_t i = 0; i < a.elements.size() && i < b.elements.size(); ++i) {
+        const ElementResult& x = a.elements[i];
+        const ElementResult& y = b.elements[i];
+        const std::string element = "element " + std::to_string(i + 1);
+        for (int v = 0; v < x.value_count; ++v) {
+            if (!same_value(x.values[static_cast<std::size_t>(v)],
+                            y.values[static_cast<std::size_t>(v)])) {
+                return at(element + " value " + std::to_string(v + 1),
+                          value_text(x.values[static_cast<std::size_t>(v)]),
+                          value_text(y.values[static_cast<std::size_t>(v)]));
+            }
+        }
+        if (x.text != y.text) {
+            return at(element + "'s text", "\"" + x.text + "\"", "\"" + y.text + "\"");
+        }
+        if (x.flags != y.flags) {
+            return at(element + "'s draw flags", hex(x.flags, 8), hex(y.flags, 8));
+        }
+    }
+    for (std::size_t i = 0; i < a.named.size() && i < b.named.size(); ++i) {
+        if (a.named[i] != b.named[i]) {
+            return at("\"" + a.named[i].first + "\"", std::to_string(a.named[i].second),
+                      std::to_string(b.named[i].second));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<CheckResult> check_values(const Settings& settings) {
+    // At the Windows default first; a module on the emulator then at the two other precisions,
+    // whose results must not differ from it.
+    std::vector<Observation> reference;
+    bool emulated = false;
+    CheckResult result = run_values(settings, x87_control_word_53, true, reference, emulated);
+    if (!emulated) {
+        return {result};
+    }
+    CheckResult same{.name = "the same results at x87 precisions of 24, 53 and 64 bits"};
+    const int reference_bits = x87_precision_bits(x87_control_word_53);
+    for (const std::uint16_t control_word : {x87_control_word_24, x87_control_word_64}) {
+        const int bits = x87_precision_bits(control_word);
+        std::vector<Observation> observed;
+        const CheckResult run = run_values(settings, control_word, false, observed, emulated);
+        for (const std::string& fault : run.faults) {
+            result.fault("at " + std::to_string(bits) + "-bit precision: " + fault);
+        }
+        result.fault_count += run.fault_count - run.faults.size();
+        if (observed.size() != reference.size()) {
+            same.fault(std::to_string(observed.size()) + " panel updates at " +
+                       std::to_string(bits) + "-bit precision, " +
+                       std::to_string(reference.size()) + " at " + std::to_string(reference_bits) +
+                       "-bit");
+        }
+        const std::string differ =
+            "panel updates that differ at " + std::to_string(bits) + "-bit precision";
+        same.count(differ, 0);
+        for (std::size_t i = 0; i < observed.size() && i < reference.size(); ++i) {
+            if (const std::string differs =
+                    difference(reference[i], observed[i], reference_bits, bits);
+                !differs.empty()) {
+                same.fault(differs);
+                same.count(differ);
+            }
+        }
+    }
+    same.figure("panel updates compared", reference.size());
+    return {result, same};
 }
 
 std::vector<CheckResult> check_clicks(const Settings& settings) {

@@ -12,11 +12,17 @@ namespace host::validation {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* module_extension = ".dll";
+// The modules this host loads: DLLs on Windows; on Linux its own modules and, on the
+// emulator, 32-bit DLLs.
+bool module_file(const std::filesystem::path& path) {
+#if defined(PANELHOST_EMULATES)
+    return path.extension() == ".so" || path.extension() == ".dll";
+#elif defined(_WIN32)
+    return path.extension() == ".dll";
 #else
-constexpr const char* module_extension = ".so";
+    return path.extension() == ".so";
 #endif
+}
 
 nlohmann::ordered_json checks_json(const std::vector<CheckResult>& checks) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -179,7 +185,7 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& direc
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(directory, error), end;
          !error && it != end; it.increment(error)) {
-        if (it->is_regular_file() && it->path().extension() == module_extension) {
+        if (it->is_regular_file() && module_file(it->path())) {
             modules.push_back(it->path());
         }
     }

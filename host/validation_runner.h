@@ -43,7 +43,8 @@ std::vector<std::string> child_arguments(Group group, const Settings& settings,
 
 nlohmann::ordered_json report_json(const std::vector<ModuleOutcome>& outcomes, const Level& level);
 
-// The built modules in `directory` and below, by file name.
+// The modules in `directory` and below (.so and .dll files on Linux, .dll files on Windows), by
+// file name.
 std::vector<std::filesystem::path> modules_in(const std::filesystem::path& directory);
 
 } // namespace host::validation

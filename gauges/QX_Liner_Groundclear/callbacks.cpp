@@ -1,10 +1,19 @@
-// The radio altimeter's update callbacks and mouse functions.
+// The radio altimeter's module globals, update callbacks, mouse functions and one-time
+// initialisation.
 //
 // The host reports the height in metres; the gauge shows it in feet on a scale from 0 to 2500.
 // The pointer reads 14 feet below the converted height, or 150 feet while the self-test is on.
 // The bug shows the host's height setting; when the setting lies above the converted height the
 // gauge raises the height alert, which only another panel part clears.
-#include "groundclear.h"
+#include "gauge.h"
+
+int32_t rabug = 0;
+int32_t ratest = 0;
+int32_t raflag = 0;
+int32_t raltalert = 0;
+
+MODULE_VAR radio_height = {.token = RADIO_HEIGHT_TOKEN};
+MODULE_VAR bug_setting = {.token = BUG_SETTING_TOKEN};
 
 namespace {
 
@@ -86,4 +95,11 @@ int32_t HOST_CALL bug_knob_down_click(PIXPOINT*, uint32_t) {
 int32_t HOST_CALL test_button_click(PIXPOINT*, uint32_t) {
     ratest = ratest == TEST_OFF ? TEST_ON : TEST_OFF;
     return 0;
+}
+
+void clear_named_vars() {
+    rabug = 0;
+    ratest = 0;
+    raflag = 0;
+    raltalert = 0;
 }

@@ -1,6 +1,11 @@
-// The radio altimeter's records: the element chain with its calibration tables, the mouse
-// rectangles and the gauge header.
-#include "groundclear.h"
+// QX_Liner_Groundclear: a radio altimeter reading 0 to 2500 feet: a height pointer, a bug set
+// with a two-sided knob, a test button that drives the pointer to 150 feet and shows a red flag,
+// and a height alert that the gauge raises and never clears itself.
+//
+// The records: the element chain with its calibration tables, the mouse rectangles, the gauge
+// header, and what the gauge inserts into the lifecycle skeleton.
+#include "gauge.h"
+#include "gauge_records.h"
 #include "resources.h"
 
 #include <iterator>
@@ -8,11 +13,6 @@
 static_assert(RED_FLAG_BITMAP == FLAG_BITMAP + 1, "the red flag is the flag icon's picture 1");
 
 namespace {
-
-constexpr uint32_t STORED_DRAW_FLAGS = 0x83;
-constexpr uint32_t NO_TOKEN = 0;
-constexpr int32_t ICON_SWITCH_TYPE = 3;
-constexpr int32_t ICON_PICTURES = 2;
 
 // Both needles turn about this point of the dial.
 constexpr PIXPOINT NEEDLE_PIVOT = {153, 164};
@@ -36,130 +36,59 @@ NONLINEARITY bug_table[] = {
     {.point = {65, 126}, .value = 2000}, {.point = {75, 100}, .value = 2500},
 };
 
-// Element chain, root first: dial, height pointer, bug, flag (on top).
+// Element chain, root first: dial, height pointer, bug, flag (on top). The needles read the
+// global copies of their tokens, not their own source variables.
 
-extern ELEMENT_STATIC_IMAGE dial;
 extern ELEMENT_NEEDLE height_pointer;
 extern ELEMENT_NEEDLE bug;
 extern ELEMENT_ICON flag;
 
-ELEMENT_HEADER* dial_children[] = {&height_pointer.header, nullptr};
-ELEMENT_HEADER* height_pointer_children[] = {&bug.header, nullptr};
-ELEMENT_HEADER* bug_children[] = {&flag.header, nullptr};
-
-FAILURE_RECORD dial_failures[] = {{}};
-FAILURE_RECORD height_pointer_failures[] = {{}};
-FAILURE_RECORD bug_failures[] = {{}};
-FAILURE_RECORD flag_failures[] = {{}};
-
-ELEMENT_STATIC_IMAGE dial = {
-    .header =
-        {
-            .element_type = ELEMENT_TYPE_STATIC_IMAGE,
-            .resource_id = DIAL_BITMAP,
-            .position = {0, 0},
-            .ofs = {0, 0},
-            .gauge_header = &gauge_header,
-            .next_element = dial_children,
-            .failure_systems = dial_failures,
-            .image_flags = STORED_DRAW_FLAGS,
-        },
-};
-
-// The needles read the global copies of their tokens, not their own source variables.
-ELEMENT_NEEDLE height_pointer = {
-    .header =
-        {
-            .element_type = ELEMENT_TYPE_NEEDLE,
-            .resource_id = HEIGHT_POINTER_BITMAP,
-            .position = NEEDLE_PIVOT,
-            .ofs = {3, 9},
-            .gauge_header = &gauge_header,
-            .next_element = height_pointer_children,
-            .failure_systems = height_pointer_failures,
-            .image_flags = STORED_DRAW_FLAGS,
-        },
-    .SOURCE_VAR = {.token = RADIO_HEIGHT_TOKEN},
-    .NONLINEARITY_TABLE = height_pointer_table,
-    .NONLINEARITY_COUNT = std::size(height_pointer_table),
-    .CALLBACK = height_needle_update,
-};
-
-ELEMENT_NEEDLE bug = {
-    .header =
-        {
-            .element_type = ELEMENT_TYPE_NEEDLE,
-            .resource_id = BUG_BITMAP,
-            .position = NEEDLE_PIVOT,
-            .ofs = {12, 9},
-            .gauge_header = &gauge_header,
-            .next_element = bug_children,
-            .failure_systems = bug_failures,
-            .image_flags = STORED_DRAW_FLAGS,
-        },
-    .SOURCE_VAR = {.token = BUG_SETTING_TOKEN},
-    .NONLINEARITY_TABLE = bug_table,
-    .NONLINEARITY_COUNT = std::size(bug_table),
-    .CALLBACK = bug_needle_update,
-};
-
-ELEMENT_ICON flag = {
-    .header =
-        {
-            .element_type = ELEMENT_TYPE_ICON,
-            .resource_id = FLAG_BITMAP,
-            .position = {160, 55},
-            .ofs = {0, 0},
-            .gauge_header = &gauge_header,
-            .next_element = nullptr,
-            .failure_systems = flag_failures,
-            .image_flags = STORED_DRAW_FLAGS,
-        },
-    .SOURCE_VAR = {.token = NO_TOKEN},
-    .SWITCH_TYPE = ICON_SWITCH_TYPE,
-    .NUM_ICONS = ICON_PICTURES,
-    .CALLBACK = flag_icon_update,
-};
+ELEMENT_STATIC_IMAGE dial = frame_static_image(DIAL_BITMAP, {0, 0}, frame_child<height_pointer>);
+ELEMENT_NEEDLE height_pointer =
+    frame_needle(HEIGHT_POINTER_BITMAP, NEEDLE_PIVOT, {3, 9}, RADIO_HEIGHT_TOKEN,
+                 height_pointer_table, height_needle_update, frame_child<bug>);
+ELEMENT_NEEDLE bug = frame_needle(BUG_BITMAP, NEEDLE_PIVOT, {12, 9}, BUG_SETTING_TOKEN, bug_table,
+                                  bug_needle_update, frame_child<flag>);
+ELEMENT_ICON flag =
+    frame_icon(FLAG_BITMAP, {160, 55}, NO_VARIABLE, flag_icon_update, frame_no_child);
 
 ELEMENT_HEADER* root_element = &dial.header;
 
-const TOOLTIP_ARGS no_tooltip_args = {.count = 0};
-
 // The tooltip, then the bug knob's right half (up, repeating while held), its left half (down,
 // repeating) and the test button in the plain lower-left corner (once per click).
+constexpr uint32_t KNOB_MOUSE_FLAGS = MOUSE_LEFTSINGLE | MOUSE_DOWN_REPEAT;
+
 MOUSERECT mouse_rects[] = {
-    {.rect_type = MOUSE_RECT_PARENT, .box = {0, 0, 0, 0}, .cursor = CURSOR_NONE},
-    {.rect_type = MOUSE_RECT_USER,
-     .box = {0, 0, 0, 0},
-     .cursor = CURSOR_NONE,
-     .target = {.tooltip_text = "Radioaltimeter"},
-     .tooltip_args = &no_tooltip_args},
-    {.rect_type = MOUSE_RECT_CHILD,
-     .box = {247, 244, 26, 45},
-     .cursor = CURSOR_UPARROW,
-     .mouse_flags = MOUSE_LEFTSINGLE | MOUSE_DOWN_REPEAT,
-     .target = {.function = bug_knob_up_click}},
-    {.rect_type = MOUSE_RECT_CHILD,
-     .box = {218, 241, 23, 51},
-     .cursor = CURSOR_DOWNARROW,
-     .mouse_flags = MOUSE_LEFTSINGLE | MOUSE_DOWN_REPEAT,
-     .target = {.function = bug_knob_down_click}},
-    {.rect_type = MOUSE_RECT_CHILD,
-     .box = {9, 235, 56, 56},
-     .cursor = CURSOR_HAND,
-     .mouse_flags = MOUSE_LEFTSINGLE,
-     .target = {.function = test_button_click}},
-    {.rect_type = MOUSE_RECT_END_PARENT, .box = {0, 0, 0, 0}, .cursor = CURSOR_NONE},
-    {.rect_type = MOUSE_RECT_EOL, .box = {0, 0, 0, 0}, .cursor = CURSOR_NONE},
+    frame_list_rect(MOUSE_RECT_PARENT),
+    frame_tooltip_rect("Radioaltimeter"),
+    frame_child_rect({247, 244, 26, 45}, CURSOR_UPARROW, KNOB_MOUSE_FLAGS, bug_knob_up_click),
+    frame_child_rect({218, 241, 23, 51}, CURSOR_DOWNARROW, KNOB_MOUSE_FLAGS, bug_knob_down_click),
+    frame_child_rect({9, 235, 56, 56}, CURSOR_HAND, MOUSE_LEFTSINGLE, test_button_click),
+    frame_list_rect(MOUSE_RECT_END_PARENT),
+    frame_list_rect(MOUSE_RECT_EOL),
 };
+
+// Four named variables published in this order, two host variables refreshed in this order.
+const NAMED_VAR named_vars[] = {
+    {.name = "rabug", .value = &rabug},
+    {.name = "ratest", .value = &ratest},
+    {.name = "raflag", .value = &raflag},
+    {.name = "raltalert", .value = &raltalert},
+};
+
+MODULE_VAR* const global_vars[] = {&radio_height, &bug_setting};
 
 } // namespace
 
-GAUGEHDR gauge_header = {
-    .header_version = GAUGE_HEADER_VERSION,
-    .gauge_name = "QX_Liner_Groundclear",
-    .elements_list = &root_element,
-    .size_mm = GAUGE_SIZE_MM,
-    .mouse_rect = mouse_rects,
-    .gauge_callback = frame_gauge_callback,
+GAUGEHDR gauge_header = frame_gauge_header("QX_Liner_Groundclear", &root_element, mouse_rects);
+
+// The named variables and global variables above, the sound module bound, and the named
+// variables zeroed at the first draw.
+const GAUGE_PLAN gauge_plan = {
+    .named_vars = named_vars,
+    .named_var_count = std::size(named_vars),
+    .global_vars = global_vars,
+    .global_var_count = std::size(global_vars),
+    .first_draw = clear_named_vars,
+    .binds_sound = true,
 };

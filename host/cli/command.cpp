@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "errors.h"
 #include "input_file.h"
+#include "x87_precision.h"
 
 #include <cctype>
 #include <charconv>
@@ -99,6 +100,25 @@ void add_text_capacity_option(CLI::App& command, std::uint32_t& capacity) {
 
 void add_scale_option(CLI::App& command, int& scale, const std::string& help) {
     command.add_option("--scale", scale, help)->type_name("N")->check(whole_number(1, 3));
+}
+
+void add_x87_precision_option(CLI::App& command, std::uint16_t& control_word) {
+    static const std::map<std::string, std::uint16_t> control_words = {
+        {"24", x87_control_word_24}, {"53", x87_control_word_53}, {"64", x87_control_word_64}};
+    command
+        .add_option_function<std::string>(
+            "--x87-precision",
+            [&control_word](const std::string& bits) { control_word = control_words.at(bits); },
+            "the precision of a 32-bit DLL's x87 arithmetic, as the host's\n"
+            "thread sets it: 24, 53 (the Windows default) or 64")
+        ->type_name("BITS")
+        ->check(CLI::Validator(
+            [](const std::string& bits) -> std::string {
+                return control_words.contains(bits)
+                           ? ""
+                           : "must be 24, 53 or 64 bits, not '" + bits + "'";
+            },
+            ""));
 }
 
 const char* const scenario_help =

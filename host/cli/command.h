@@ -62,6 +62,9 @@ CLI::Validator whole_number(long long lowest, long long highest);
 void add_text_capacity_option(CLI::App& command, std::uint32_t& capacity);
 // --scale N: 1, 2 or 3.
 void add_scale_option(CLI::App& command, int& scale, const std::string& help);
+// --x87-precision BITS: 24, 53 (the Windows default) or 64, as the x87 control word it sets
+// for modules on the emulator (x87_precision.h).
+void add_x87_precision_option(CLI::App& command, std::uint16_t& control_word);
 
 // The options that build a scenario: --scenario FILE, --var TOKEN=VALUE, --named NAME=VALUE,
 // --click X,Y, --step LINE and --frames N, taken in the order given.

@@ -56,6 +56,7 @@ struct RenderOptions {
     int frames_per_second = default_frames_per_second;
     std::uint32_t text_capacity = 64;
     int scale = 1;
+    std::uint16_t control_word = x87_control_word_53;
     std::optional<ScenarioOptions> scenario;
 };
 
@@ -105,6 +106,7 @@ int render(const RenderOptions& options) {
         std::string gauge;
         {
             HostServices services;
+            services.set_x87_control_word(options.control_word);
             GaugeModule module(path, services);
             const ModuleResources resources(module);
             const GaugeRenderer renderer(module, resources, fonts);
@@ -173,6 +175,7 @@ CommandRun define_render(CLI::App& command) {
                      "draw at 1, 2 or 3 times the gauge's size (default 1): the\n"
                      "geometry is scaled, the bitmaps' pixels stay sharp");
     add_text_capacity_option(command, options->text_capacity);
+    add_x87_precision_option(command, options->control_word);
     options->scenario.emplace(command);
     command.add_option("MODULE", options->modules, "the module files")
         ->required()

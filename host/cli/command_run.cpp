@@ -14,6 +14,7 @@ CommandRun define_run(CLI::App& command) {
         std::string module;
         std::string output = "-";
         std::uint32_t text_capacity = 64;
+        std::uint16_t control_word = x87_control_word_53;
         std::optional<ScenarioOptions> scenario;
     };
     auto options = std::make_shared<Options>();
@@ -22,6 +23,7 @@ CommandRun define_run(CLI::App& command) {
                     "write the trace to FILE instead of standard output ('-')")
         ->type_name("FILE");
     add_text_capacity_option(command, options->text_capacity);
+    add_x87_precision_option(command, options->control_word);
     options->scenario.emplace(command);
     command.add_option("MODULE", options->module, "the module file")
         ->required()
@@ -38,6 +40,7 @@ CommandRun define_run(CLI::App& command) {
         std::string gauge;
         {
             HostServices services;
+            services.set_x87_control_word(options->control_word);
             GaugeModule module(options->module, services);
             GaugeInstance instance(module, services, options->text_capacity);
             TraceWriter trace(output.stream());

@@ -89,6 +89,9 @@ int serve_modules(const std::vector<std::filesystem::path>& modules,
         for (const std::string& name : panel.gauge_names()) {
             std::cout << ' ' << name;
         }
+        for (const serve::RefusedFile& refused : panel.refused()) {
+            std::cerr << "panelhost serve: refused " << refused.reason << '\n';
+        }
         const std::string shown =
             address.find(':') != std::string::npos ? "[" + address + "]" : address;
         std::cout << "\npanelhost serve: open http://" << shown << ':' << server.port()

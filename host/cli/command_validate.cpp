@@ -1,7 +1,7 @@
 #include "child_process.h"
 #include "command.h"
-#include "dynamic_library.h"
 #include "errors.h"
+#include "loaded_module.h"
 #include "output_file.h"
 #include "validation_runner.h"
 
@@ -95,7 +95,7 @@ int validate(ValidateOptions& options) {
     }
     // A file that cannot be a module is refused once, not by each group.
     for (const std::filesystem::path& module : modules) {
-        DynamicLibrary::check_file(module);
+        check_module_file(module);
     }
 
     if (!std::filesystem::is_directory(settings.sound_doubles / "present") ||
@@ -156,7 +156,9 @@ CommandRun define_validate(CLI::App& command) {
             },
             ""));
     command.add_flag("--all", o.all, "every module built beside this program (../gauges)");
-    command.add_option("--modules-in", o.directory, "every module in DIR and below")
+    command
+        .add_option("--modules-in", o.directory,
+                    "every module in DIR and below (on Linux also 32-bit DLLs)")
         ->type_name("DIR")
         ->check(existing_directory);
     command.add_option("--seed", o.settings.seed, "seed of the random inputs (default 1)")

@@ -63,8 +63,11 @@ const std::vector<Command>& commands() {
                  "slider and a number for each host variable it reads, its named variables, the\n"
                  "key events it sends, clicks on its knobs, run and pause. A DIRECTORY stands for\n"
                  "every module in it and below it; with no MODULE, every gauge module built\n"
-                 "beside the program is served. Prints the page's address. Ctrl-C stops: every\n"
-                 "gauge is killed and its module unloaded.\n",
+                 "beside the program is served. A file that cannot be served is listed with its\n"
+                 "fault, and the others are served. A served file that a build replaces is\n"
+                 "reloaded, the host's variables and the page kept; a new file that cannot be\n"
+                 "served is shown with its fault while the last good one runs on. Prints the\n"
+                 "page's address. Ctrl-C stops: every gauge is killed and its module unloaded.\n",
          .define = define_serve},
 #endif
         {.name = "validate",

@@ -1,5 +1,6 @@
 #include "page_requests.h"
 #include "embedded_files.h"
+#include "page_stream.h"
 #include "request_error.h"
 
 #include <charconv>
@@ -24,9 +25,8 @@ constexpr PageFile page_files[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/page.css", "page.css", "text/css; charset=utf-8"},
     {"/page.js", "page.js", "text/javascript; charset=utf-8"},
+    {"/stream.js", "stream.js", "text/javascript; charset=utf-8"},
 };
-
-constexpr int highest_scale = 3;
 
 std::vector<std::string> split_path(std::string_view path) {
     std::vector<std::string> parts;
@@ -41,8 +41,11 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 PageResponse json_response(const json& body, int status = 200) {
-    return {
-        .status = status, .content_type = "application/json", .body = body.dump(), .headers = {}};
+    return {.status = status,
+            .content_type = "application/json",
+            .body = body.dump(),
+            .headers = {},
+            .stream = nullptr};
 }
 
 const std::string& parameter(const PageRequest& request, const std::string& name) {
@@ -89,43 +92,32 @@ int coordinate(const PageRequest& request, const std::string& name) {
     return static_cast<int>(whole_number(parameter(request, name), name, -100000, 100000));
 }
 
-json gauge_list(ServedPanel& panel) {
-    json gauges = json::array();
-    for (const std::string& name : panel.gauge_names()) {
-        panel.with_gauge(name, [&](ServedGauge& gauge) {
-            gauges.push_back({{"name", name},
-                              {"width", gauge.width()},
-                              {"height", gauge.height()},
-                              {"tooltip", gauge.description()["tooltip"]}});
-        });
-    }
-    return {{"gauges", gauges},
-            {"scale", panel.options().scale},
-            {"highest_scale", highest_scale},
-            {"lowest_rate", lowest_rate},
-            {"highest_rate", highest_rate}};
-}
-
 PageResponse picture(ServedPanel& panel, const std::string& name, const PageRequest& request) {
     const auto scale_text = request.query.find("scale");
     const int scale =
         scale_text == request.query.end()
             ? panel.options().scale
             : static_cast<int>(whole_number(scale_text->second, "scale", 1, highest_scale));
-    const auto after_text = request.query.find("after");
-    const std::optional<long long> after =
-        after_text == request.query.end()
-            ? std::nullopt
-            : std::optional(whole_number(after_text->second, "after", -1, INT32_MAX));
-    return panel.with_gauge(name, [&](ServedGauge& gauge) {
-        if (after == gauge.frames()) {
-            return PageResponse{.status = 204, .content_type = {}, .body = {}, .headers = {}};
-        }
-        return PageResponse{.status = 200,
-                            .content_type = "image/png",
-                            .body = gauge.picture_png(scale),
-                            .headers = {{"X-Gauge-Frame", std::to_string(gauge.frames())}}};
-    });
+    const std::shared_ptr<const EncodedFrame> frame = panel.drawing(name).draw_now(scale);
+    if (frame == nullptr) {
+        throw RequestError(503, name + " has no frame to draw yet");
+    }
+    return {.status = 200,
+            .content_type = "image/png",
+            .body = *frame->png,
+            .headers = {{"X-Gauge-Frame", std::to_string(frame->frame)}},
+            .stream = nullptr};
+}
+
+PageResponse stream(ServedPanel& panel, const PageRequest& request) {
+    const auto watch = request.query.find("watch");
+    const std::vector<Watched> watched = parse_watch_list(
+        watch == request.query.end() ? std::string_view() : watch->second, highest_scale);
+    return {.status = 200,
+            .content_type = "application/octet-stream",
+            .body = {},
+            .headers = {},
+            .stream = std::make_shared<PageStream>(panel, watched)};
 }
 
 // A write to one gauge: /api/gauges/G/<what>[/<item>].
@@ -136,19 +128,15 @@ json write(ServedPanel& panel, const std::string& name, const std::vector<std::s
         const auto token = static_cast<std::uint32_t>(
             whole_number(parts[4], "a host variable's token", 1, UINT32_MAX));
         const double value = number(parameter(request, "value"), "the value");
-        return panel.with_gauge(name, [&](ServedGauge& gauge) {
-            gauge.set_variable(token, value);
-            return gauge.state();
-        });
+        panel.with_gauge(name, [&](ServedGauge& gauge) { gauge.set_variable(token, value); });
+        return panel.state(name);
     }
     if (what == "named" && parts.size() == 5) {
         // All 32 bits may be given either way: -1 and 4294967295 are the same value.
         const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(whole_number(
             parameter(request, "value"), "a named variable's value", INT32_MIN, UINT32_MAX)));
-        return panel.with_gauge(name, [&](ServedGauge& gauge) {
-            gauge.write_named(parts[4], value);
-            return gauge.state();
-        });
+        panel.with_gauge(name, [&](ServedGauge& gauge) { gauge.write_named(parts[4], value); });
+        return panel.state(name);
     }
     if ((what == "click" || what == "repeat") && parts.size() == 4) {
         const int x = coordinate(request, "x");
@@ -165,31 +153,35 @@ json write(ServedPanel& panel, const std::string& name, const std::vector<std::s
                                    ? 0
                                    : static_cast<int>(whole_number(rate->second, "the rate",
                                                                    lowest_rate, highest_rate));
-        return panel.with_gauge(name, [&](ServedGauge& gauge) {
+        panel.with_gauge(name, [&](ServedGauge& gauge) {
             if (running != request.query.end()) {
                 gauge.set_running(run);
             }
             if (per_second != 0) {
                 gauge.set_rate(per_second);
             }
-            return gauge.state();
         });
+        return panel.state(name);
     }
     if (what == "step" && parts.size() == 4) {
-        return panel.with_gauge(name, [&](ServedGauge& gauge) {
-            gauge.frame();
-            return gauge.state();
-        });
+        panel.with_gauge(name, [&](ServedGauge& gauge) { gauge.frame(); });
+        return panel.state(name);
     }
     not_found("no such request: POST " + request.path);
 }
 
 PageResponse answer_api(ServedPanel& panel, const PageRequest& request) {
     const std::vector<std::string> parts = split_path(request.path);
+    const bool get = request.method == "GET";
+    if (parts.size() == 2 && parts[0] == "api" && parts[1] == "stream") {
+        if (!get) {
+            throw RequestError(405, "use GET for " + request.path);
+        }
+        return stream(panel, request);
+    }
     if (parts.size() < 2 || parts[0] != "api" || parts[1] != "gauges") {
         not_found("no such page: " + request.path);
     }
-    const bool get = request.method == "GET";
     if (parts.size() == 2 && get) {
         return json_response(gauge_list(panel));
     }
@@ -198,14 +190,13 @@ PageResponse answer_api(ServedPanel& panel, const PageRequest& request) {
     }
     const std::string& name = parts[2];
     // An unknown gauge is refused before anything else in the request is looked at.
-    panel.with_gauge(name, [](ServedGauge&) {});
+    panel.look_at(name, [](const ServedGauge&) {});
     if (get && parts.size() == 3) {
         return json_response(
-            panel.with_gauge(name, [](ServedGauge& gauge) { return gauge.description(); }));
+            panel.look_at(name, [](const ServedGauge& gauge) { return gauge.description(); }));
     }
     if (get && parts.size() == 4 && parts[3] == "state") {
-        return json_response(
-            panel.with_gauge(name, [](ServedGauge& gauge) { return gauge.state(); }));
+        return json_response(panel.state(name));
     }
     if (get && parts.size() == 4 && parts[3] == "picture") {
         return picture(panel, name, request);
@@ -218,6 +209,32 @@ PageResponse answer_api(ServedPanel& panel, const PageRequest& request) {
 
 } // namespace
 
+json gauge_list(ServedPanel& panel) {
+    json gauges = json::array();
+    for (const std::string& name : panel.gauge_names()) {
+        try {
+            gauges.push_back(panel.look_at(name, [&](const ServedGauge& gauge) -> json {
+                return {{"name", name},
+                        {"width", gauge.width()},
+                        {"height", gauge.height()},
+                        {"tooltip", gauge.description()["tooltip"]}};
+            }));
+        } catch (const RequestError&) {
+            // no longer served: its reload failed since the names were taken
+        }
+    }
+    json refused = json::array();
+    for (const RefusedFile& file : panel.refused()) {
+        refused.push_back({{"file", file.file.string()}, {"reason", file.reason}});
+    }
+    return {{"gauges", gauges},
+            {"refused", refused},
+            {"scale", panel.options().scale},
+            {"highest_scale", highest_scale},
+            {"lowest_rate", lowest_rate},
+            {"highest_rate", highest_rate}};
+}
+
 PageResponse answer(ServedPanel& panel, const PageRequest& request) {
     try {
         for (const PageFile& file : page_files) {
@@ -228,7 +245,8 @@ PageResponse answer(ServedPanel& panel, const PageRequest& request) {
                 return {.status = 200,
                         .content_type = std::string(file.content_type),
                         .body = std::string(embedded_file(file.file).value_or("")),
-                        .headers = {}};
+                        .headers = {},
+                        .stream = nullptr};
             }
         }
         return answer_api(panel, request);

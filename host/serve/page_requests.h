@@ -1,13 +1,14 @@
 // The live page's requests and their answers, apart from any HTTP library: the page and its
-// assets, the served gauges, each gauge's description, state and picture, and the writes the
-// page makes (host variables, named variables, clicks, run and pause).
+// assets, the served gauges, each gauge's description, state and picture, the stream that keeps
+// a page up to date, and the writes the page makes (host variables, named variables, clicks, run
+// and pause).
 //
-//   GET  /  /page.css  /page.js                the page
-//   GET  /api/gauges                           the served gauges
+//   GET  /  /page.css  /page.js  /stream.js    the page
+//   GET  /api/gauges                           the served gauges and the files refused
 //   GET  /api/gauges/G                         G's size, tooltip and click areas
-//   GET  /api/gauges/G/state                   G's updates, variables and key events
-//   GET  /api/gauges/G/picture?scale=N&after=F G's current frame as PNG, with its update's
-//                                              number; none (204) while that is still F
+//   GET  /api/gauges/G/state                   G's updates, variables, key events and module
+//   GET  /api/gauges/G/picture?scale=N         G's latest frame as PNG, with its update's number
+//   GET  /api/stream?watch=G:N,...             frames and states as they come (page_stream.h)
 //   POST /api/gauges/G/variables/TOKEN?value=V set a host variable G reads
 //   POST /api/gauges/G/named/NAME?value=V      write a named variable G publishes
 //   POST /api/gauges/G/click?x=X&y=Y           a left click at a gauge point
@@ -18,10 +19,18 @@
 
 #include "served_panel.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
+#include <memory>
 #include <string>
 
 namespace host::serve {
+
+class PageStream;
+
+// The largest scale a page may ask for.
+inline constexpr int highest_scale = 3;
 
 struct PageRequest {
     std::string method; // "GET" or "POST"
@@ -34,7 +43,14 @@ struct PageResponse {
     std::string content_type;
     std::string body;
     std::map<std::string, std::string> headers;
+    // Set for a stream: its messages follow the response's head for as long as both sides
+    // keep it open.
+    std::shared_ptr<PageStream> stream;
 };
+
+// The served gauges with their sizes and tooltips, the files refused with the reasons, and the
+// scales and rates a page may ask for.
+nlohmann::json gauge_list(ServedPanel& panel);
 
 // Answers a request. A refused request is answered with its status and a JSON object
 // {"error": message}; nothing outside the served gauges and the page is reachable.

@@ -44,21 +44,28 @@ std::string token_list(const std::set<std::uint32_t>& tokens) {
 
 } // namespace
 
-ServedGauge::ServedGauge(const std::filesystem::path& module, HostServices& services,
-                         FontLibrary& fonts, std::string_view readme, std::uint32_t text_capacity,
-                         int rate)
-    : services_(services), module_(module, services), resources_(module_),
-      renderer_(module_, resources_, fonts), instance_(module_, services, text_capacity),
-      roles_(gauge_variable_roles(readme, module_.name())),
-      tokens_read_(source_tokens(module_.elements())), rate_(rate) {
-    instance_.install();
-    instance_.initialize();
-    absorb_calls();
-    frame();
-    next_frame_ = Clock::now();
+ServedGauge::ServedGauge(std::unique_ptr<LoadedModule> loaded, HostServices& services,
+                         GaugeDrawing& drawing, std::string_view readme,
+                         std::uint32_t text_capacity, GaugeRun run, int generation)
+    : loaded_(std::move(loaded)), services_(services), drawing_(drawing),
+      instance_(loaded_->module, services, text_capacity),
+      roles_(gauge_variable_roles(readme, loaded_->module.name())), generation_(generation),
+      tokens_read_(source_tokens(loaded_->module.elements())), run_(std::move(run)) {
+    drawing_.use(&loaded_->renderer);
+    try {
+        instance_.install();
+        instance_.initialize();
+        absorb_calls();
+        frame();
+    } catch (...) {
+        drawing_.use(nullptr);
+        throw;
+    }
+    run_.next_frame = Clock::now();
 }
 
 ServedGauge::~ServedGauge() {
+    drawing_.use(nullptr);
     instance_.kill();
     services_.take_calls();
 }
@@ -66,36 +73,38 @@ ServedGauge::~ServedGauge() {
 void ServedGauge::frame() {
     instance_.frame();
     absorb_calls();
-    ++frames_;
+    ++run_.frames;
+    drawing_.publish(
+        {.frame = run_.frames, .generation = generation_, .results = instance_.results()});
     const Clock::time_point now = Clock::now();
-    recent_frames_.push_back(now);
-    while (recent_frames_.front() < now - one_second) {
-        recent_frames_.pop_front();
+    run_.recent_frames.push_back(now);
+    while (run_.recent_frames.front() < now - one_second) {
+        run_.recent_frames.pop_front();
     }
 }
 
-ServedGauge::Clock::time_point ServedGauge::run_due(Clock::time_point now) {
-    if (!running_) {
+Clock::time_point ServedGauge::run_due(Clock::time_point now) {
+    if (!run_.running) {
         return Clock::time_point::max();
     }
-    if (next_frame_ <= now) {
+    if (run_.next_frame <= now) {
         frame();
-        const auto period =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_));
-        next_frame_ += period;
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / run_.rate));
+        run_.next_frame += period;
         // A gauge that fell behind starts afresh rather than running the missed updates.
-        if (next_frame_ < now) {
-            next_frame_ = now + period;
+        if (run_.next_frame < now) {
+            run_.next_frame = now + period;
         }
     }
-    return next_frame_;
+    return run_.next_frame;
 }
 
 void ServedGauge::set_running(bool running) {
-    if (running && !running_) {
-        next_frame_ = Clock::now();
+    if (running && !run_.running) {
+        run_.next_frame = Clock::now();
     }
-    running_ = running;
+    run_.running = running;
 }
 
 void ServedGauge::set_rate(int rate) {
@@ -104,11 +113,11 @@ void ServedGauge::set_rate(int rate) {
                     std::to_string(highest_rate) + " panel updates a second, not " +
                     std::to_string(rate));
     }
-    rate_ = rate;
+    run_.rate = rate;
 }
 
 void ServedGauge::show_change() {
-    if (!running_) {
+    if (!run_.running) {
         frame();
     }
 }
@@ -161,14 +170,16 @@ void ServedGauge::absorb_calls() {
             std::erase(names_, call.name);
             break;
         case ServiceCall::Kind::trigger_key_event:
-            key_events_.push_back({.sequence = ++key_event_count_,
-                                   .frame = frames_,
-                                   .id = call.number,
-                                   .value = call.value,
-                                   .changes = act_on_key_event(services_, call.number)});
-            if (key_events_.size() > kept_key_events) {
-                key_events_.pop_front();
+            run_.key_events.push_back({.sequence = ++run_.key_event_count,
+                                       .frame = run_.frames,
+                                       .id = call.number,
+                                       .value = call.value,
+                                       .changes = act_on_key_event(services_, call.number)});
+            if (run_.key_events.size() > kept_key_events) {
+                run_.key_events.pop_front();
             }
+            break;
+        default: // the library calls of modules on the emulator
             break;
         }
     }
@@ -182,7 +193,7 @@ const VariableRole* ServedGauge::role_of(std::uint32_t token) const {
 
 json ServedGauge::description() const {
     json rects = json::array();
-    const std::vector<MOUSERECT*>& list = module_.mouse_rects();
+    const std::vector<MOUSERECT*>& list = loaded_->module.mouse_rects();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const MOUSERECT& rect = *list[i];
         if (rect.rect_type != MOUSE_RECT_CHILD) {
@@ -199,7 +210,8 @@ json ServedGauge::description() const {
     return {{"name", name()},
             {"width", width()},
             {"height", height()},
-            {"tooltip", module_.tooltip()},
+            {"tooltip", loaded_->module.tooltip()},
+            {"generation", generation_},
             {"rects", rects}};
 }
 
@@ -233,7 +245,7 @@ json ServedGauge::state() const {
         named.push_back({{"name", name}, {"value", services_.read_named(name).value_or(0)}});
     }
     json events = json::array();
-    for (const KeyEvent& event : key_events_) {
+    for (const KeyEventRecord& event : run_.key_events) {
         json changes = json::array();
         for (const VariableChange& change : event.changes) {
             changes.push_back({{"token", change.token},
@@ -246,25 +258,16 @@ json ServedGauge::state() const {
                           {"value", event.value},
                           {"changes", changes}});
     }
-    return {{"frame", frames_},
-            {"running", running_},
-            {"rate", rate_},
-            {"measured_rate", std::ranges::count_if(recent_frames_,
+    return {{"frame", run_.frames},
+            {"running", run_.running},
+            {"rate", run_.rate},
+            {"measured_rate", std::ranges::count_if(run_.recent_frames,
                                                     [&](Clock::time_point at) {
                                                         return at >= Clock::now() - one_second;
                                                     })},
             {"variables", variables},
             {"named", named},
             {"key_events", events}};
-}
-
-const std::string& ServedGauge::picture_png(int scale) {
-    if (picture_frame_ != frames_ || picture_scale_ != scale) {
-        picture_ = renderer_.draw(instance_, scale).png();
-        picture_frame_ = frames_;
-        picture_scale_ = scale;
-    }
-    return picture_;
 }
 
 } // namespace host::serve

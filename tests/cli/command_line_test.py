@@ -116,6 +116,8 @@ BAD_INPUTS = [
          "built for aarch64"),
     Case("a file that is no module", ["run", "junk.so"], 1,
          "junk.so: cannot load the module: not an ELF file"),
+    Case("a file that is no DLL, to validate", ["validate", "--level", "1", "junk.dll"], 1,
+         "junk.dll: cannot load the module: the file is truncated"),
     Case("a directory as module to validate", ["validate", "--level", "1", "dir"], 2,
          "cannot load the module dir: it is a directory"),
     Case("a file as directory of modules", ["validate", "--modules-in", "{clock}"], 2,
@@ -195,6 +197,7 @@ def make_fixture(work, clock):
         file.write(module)
     files = {
         "junk.so": b"not a module\n" * 16,
+        "junk.dll": b"MZ, but not a module",
         "user_trace.jsonl": b"a user's own trace\n",
         "trace.jsonl.partial": b"a user's own file\n",
         "out.png.partial": b"another user's own file\n",

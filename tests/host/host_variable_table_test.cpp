@@ -95,4 +95,11 @@ TEST(KeyEventTable, EveryKeyEventTheGaugesSendMovesAVariable) {
     }
 }
 
+TEST(VariableTable, EveryStartingValueLiesWithinItsSpan) {
+    for (const host::VariableSpan& span : host::variable_spans()) {
+        EXPECT_GE(span.start, span.lowest) << span.token;
+        EXPECT_LE(span.start, span.highest) << span.token;
+    }
+}
+
 } // namespace

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -57,41 +55,8 @@ TEST(Loader, InstallsTheServiceTableAndWithdrawsNamesLeftPublishedAtUnload) {
     EXPECT_TRUE(services.named_variables().empty());
 }
 
-// A damaged copy of a good module, in a directory of its own that goes away with it.
-class DamagedCopy {
-  public:
-    DamagedCopy(const std::filesystem::path& original, const std::string& name)
-        : directory_(std::filesystem::temp_directory_path() /
-                     ("qx-loader-" + std::to_string(std::hash<std::string>{}(name)))),
-          path_(directory_ / original.filename()) {
-        std::filesystem::create_directories(directory_);
-        std::ifstream in(original, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    ~DamagedCopy() { std::filesystem::remove_all(directory_); }
-
-    std::vector<char>& bytes() { return bytes_; }
-    const std::filesystem::path& write() {
-        std::ofstream(path_, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
-        return path_;
-    }
-
-  private:
-    std::filesystem::path directory_;
-    std::filesystem::path path_;
-    std::vector<char> bytes_;
-};
-
-std::string load_fault(const std::filesystem::path& path) {
-    host::HostServices services;
-    try {
-        host::GaugeModule module(path, services);
-        const host::ModuleResources resources(module);
-    } catch (const host::LoadError& error) {
-        return error.what();
-    }
-    return "loaded";
-}
+using test_support::DamagedCopy;
+using test_support::load_fault;
 
 TEST(Loader, RefusesATruncatedModuleWithoutCrashing) {
     DamagedCopy copy(SKELETON_FIXTURE, "truncated");

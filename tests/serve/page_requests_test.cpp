@@ -3,12 +3,16 @@
 // gets a clear refusal, and the server keeps its port to itself.
 #include "page_requests.h"
 #include "page_server.h"
+#include "page_stream.h"
 #include "served_panel.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 
 using host::serve::PageRequest;
 using host::serve::PageResponse;
@@ -114,8 +118,8 @@ TEST_F(PageRequests, AKnobClickIsLoggedAndActedOnByTheHost) {
 
 TEST_F(PageRequests, WritesReachTheHostAndThePictureIsDrawn) {
     ask_json("POST", std::string(weatherscan) + "/run", {{"running", "false"}});
-    ask_json("POST", std::string(weatherscan) + "/named/movement", {{"value", "100"}});
-    json state = ask_json("POST", std::string(weatherscan) + "/variables/61", {{"value", "75"}});
+    ask_json("POST", std::string(weatherscan) + "/variables/61", {{"value", "75"}});
+    json state = ask_json("POST", std::string(weatherscan) + "/named/movement", {{"value", "100"}});
     // Paused, each write runs one panel update, and the open gate scrolls the picture a step.
     EXPECT_EQ(state["running"], false);
     EXPECT_EQ(variable(state, 61)["value"], 75.0);
@@ -129,12 +133,97 @@ TEST_F(PageRequests, WritesReachTheHostAndThePictureIsDrawn) {
     EXPECT_EQ(picture.status, 200);
     EXPECT_EQ(picture.content_type, "image/png");
     EXPECT_EQ(picture.body.substr(1, 3), "PNG");
-    const std::string frame = picture.headers.at("X-Gauge-Frame");
-    EXPECT_EQ(frame, std::to_string(state["frame"].get<int>()));
-    // No picture again until the gauge runs another update.
-    EXPECT_EQ(ask("GET", std::string(weatherscan) + "/picture", {{"after", frame}}).status, 204);
-    ask_json("POST", std::string(weatherscan) + "/step");
-    EXPECT_EQ(ask("GET", std::string(weatherscan) + "/picture", {{"after", frame}}).status, 200);
+    EXPECT_EQ(picture.headers.at("X-Gauge-Frame"), std::to_string(state["frame"].get<int>()));
+}
+
+TEST_F(PageRequests, EachGaugeStartsInAnOperatingStateWithinItsSpans) {
+    // The altimeter on the standard setting, its two readouts agreeing.
+    const json altimeter = state_of(baroheight);
+    EXPECT_EQ(variable(altimeter, 75)["value"], 1013.25);
+    EXPECT_NEAR(variable(altimeter, 76)["value"].get<double>(), 29.92, 0.005);
+    for (const std::string& gauge : panel.gauge_names()) {
+        const json state = state_of("/api/gauges/" + gauge);
+        for (const json& variable : state["variables"]) {
+            EXPECT_GE(variable["value"], variable["lowest"]) << gauge << " " << variable;
+            EXPECT_LE(variable["value"], variable["highest"]) << gauge << " " << variable;
+        }
+    }
+}
+
+struct StreamMessage {
+    json header;
+    std::string payload;
+};
+
+// The messages in a stream's bytes.
+std::vector<StreamMessage> messages_in(std::string_view bytes) {
+    const auto length = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        }
+        return std::size_t{value};
+    };
+    std::vector<StreamMessage> messages;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t header = length(at);
+        const std::size_t payload = length(at + 4 + header);
+        messages.push_back({json::parse(bytes.substr(at + 4, header)),
+                            std::string(bytes.substr(at + 8 + header, payload))});
+        at += 8 + header + payload;
+    }
+    return messages;
+}
+
+TEST_F(PageRequests, StreamsPushFramesDrawnOnceAnUpdateHoweverManyPagesWatch) {
+    // Three pages watch the radar, whose picture changes at every update, and the VOR/RMI,
+    // whose picture stays the same.
+    const std::vector<host::serve::Watched> watched = {{"QX_Heli_Weatherscan", 1},
+                                                       {"QX_Liner_Bearingpair", 1}};
+    const int first = state_of(weatherscan)["frame"];
+    std::vector<std::unique_ptr<host::serve::PageStream>> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(std::make_unique<host::serve::PageStream>(panel, watched));
+    }
+    std::vector<std::vector<StreamMessage>> received(streams.size());
+    const auto until = host::serve::Clock::now() + std::chrono::milliseconds(600);
+    while (host::serve::Clock::now() < until) {
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const auto more = messages_in(
+                streams[i]->next(host::serve::Clock::now() + std::chrono::milliseconds(20)));
+            received[i].insert(received[i].end(), more.begin(), more.end());
+        }
+    }
+    const int last = state_of(weatherscan)["frame"];
+
+    for (const std::vector<StreamMessage>& messages : received) {
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front().header["kind"], "gauges");
+        std::map<std::string, int> frames;
+        std::map<std::string, int> pictures;
+        for (const StreamMessage& message : messages) {
+            if (message.header["kind"] != "frame") {
+                continue;
+            }
+            const std::string gauge = message.header["gauge"];
+            const int frame = message.header["frame"];
+            EXPECT_GT(frame, frames[gauge]) << gauge << ": frames come in order";
+            frames[gauge] = frame;
+            EXPECT_EQ(message.header["unchanged"], message.payload.empty());
+            if (!message.payload.empty()) {
+                EXPECT_EQ(message.payload.substr(1, 3), "PNG");
+                ++pictures[gauge];
+            }
+        }
+        EXPECT_GT(frames["QX_Heli_Weatherscan"], first);
+        EXPECT_GT(pictures["QX_Heli_Weatherscan"], 1);
+        EXPECT_EQ(pictures["QX_Liner_Bearingpair"], 1) << "an unchanged picture is sent once";
+    }
+    // One picture an update at most, not one for each page.
+    EXPECT_LE(panel.drawing("QX_Heli_Weatherscan").pictures_drawn(),
+              static_cast<std::uint64_t>(last - first + 1));
+    EXPECT_EQ(panel.drawing("QX_Liner_Bearingpair").pictures_drawn(), 1u);
+    EXPECT_GT(panel.drawing("QX_Liner_Bearingpair").frames_encoded(), 1u);
 }
 
 struct BadCase {
@@ -182,7 +271,10 @@ TEST_F(PageRequests, BadRequestsAreRefusedClearly) {
         {"POST", baro + "/run", {{"running", "maybe"}}, 400, "true or false"},
         {"POST", baro + "/run", {{"rate", "0"}}, 400, "the rate must be a whole number from 1"},
         {"GET", baro + "/picture", {{"scale", "9"}}, 400, "scale must be a whole number"},
-        {"GET", baro + "/picture", {{"after", "latest"}}, 400, "after must be a whole number"},
+        {"GET", "/api/stream", {{"watch", "QX_Heli_Baroheight"}}, 400, "GAUGE:SCALE items"},
+        {"GET", "/api/stream", {{"watch", "QX_Heli_Baroheight:4"}}, 400, "the scale 1 to 3"},
+        {"GET", "/api/stream", {{"watch", "QX_Nothing:1"}}, 404, "no gauge 'QX_Nothing'"},
+        {"POST", "/api/stream", {}, 405, "use GET"},
         {"GET", baro + "/variables/74", {}, 404, "no such request"},
         {"POST", baro + "/explode", {}, 404, "no such request"},
         {"GET", "/README.md", {}, 404, "no such page"},
@@ -203,7 +295,7 @@ TEST_F(PageRequests, BadRequestsAreRefusedClearly) {
 }
 
 TEST_F(PageRequests, ThePageAndOnlyThePageIsServed) {
-    for (const char* path : {"/", "/page.css", "/page.js"}) {
+    for (const char* path : {"/", "/page.css", "/page.js", "/stream.js"}) {
         const PageResponse response = ask("GET", path);
         EXPECT_EQ(response.status, 200) << path;
         EXPECT_FALSE(response.body.empty()) << path;

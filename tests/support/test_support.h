@@ -8,8 +8,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
+
+// The module a gauge's tests load: the one built beside them (`built`), or, where the variable
+// QX_GAUGE_MODULES names a directory, the 32-bit DLL of the same gauge in it
+// (<directory>/<gauge>/<gauge>.dll), which the host runs on its emulator.
+std::filesystem::path gauge_module(const char* built);
 
 // The counters since the last reset.
 inline SOUND_DOUBLE_COUNTS& sound_counts() {
@@ -41,5 +47,26 @@ struct LoadedGauge {
     std::vector<std::string> take_calls();
     std::int32_t named(const std::string& name) const { return services.read_named(name).value(); }
 };
+
+// A damaged copy of a module file, in a directory of its own that goes away with it.
+class DamagedCopy {
+  public:
+    DamagedCopy(const std::filesystem::path& original, const std::string& name);
+    ~DamagedCopy();
+    DamagedCopy(const DamagedCopy&) = delete;
+    DamagedCopy& operator=(const DamagedCopy&) = delete;
+
+    std::vector<char>& bytes() { return bytes_; }
+    const std::filesystem::path& write();
+
+  private:
+    std::filesystem::path directory_;
+    std::filesystem::path path_;
+    std::vector<char> bytes_;
+};
+
+// The message with which the host refuses a module file, loading it and reading its bitmaps;
+// "loaded" when it does not.
+std::string load_fault(const std::filesystem::path& path);
 
 } // namespace test_support

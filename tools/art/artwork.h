@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::art {
@@ -15,5 +16,12 @@ struct Artwork {
 
 // Draws every bitmap of one gauge.
 using DrawGauge = std::vector<Artwork> (*)();
+
+// The bitmaps of one gauge, in the order given.
+template <class... Art> std::vector<Artwork> artworks(Art... art) {
+    std::vector<Artwork> all;
+    (all.push_back(std::move(art)), ...);
+    return all;
+}
 
 } // namespace qx::art

@@ -16,66 +16,34 @@
 
 #include "artwork.h"
 #include "font.h"
+#include "kit.h"
 
 #include <array>
-#include <cmath>
-#include <memory>
-#include <numbers>
 #include <string>
 
 namespace qx::art {
 namespace {
 
-constexpr int face_width = 272;
-constexpr int face_height = 274;
-
-struct Point {
-    double x;
-    double y;
-};
-
-struct Pixel {
-    int x;
-    int y;
-};
-
-// Pixel (x, y) has its centre at (x + 0.5, y + 0.5) in drawing coordinates.
-constexpr Point pixel_centre(Pixel p) {
-    return {p.x + 0.5, p.y + 0.5};
-}
+constexpr int face_width = 272, face_height = 274;
 
 constexpr Point pivot = pixel_centre({132, 136});
 constexpr Pixel zero_row_point{136, 30};
 constexpr Pixel five_hundred_row_point{136, 249};
 
-constexpr Rgb marking{238, 236, 226};
-// Pure black is left undrawn, so every dark area of the dial is a near black.
-constexpr Rgb dial_black{8, 8, 9};
-constexpr Rgb readout_black{4, 4, 5};
-constexpr Rgb frame_dark{22, 23, 26};
-constexpr Rgb label_grey{196, 198, 202};
-constexpr Rgb knob_marker{255, 84, 24};
+// The markings and legends, and the grey of the smaller labels. Pure black is left undrawn, so
+// every dark area of the face is a near black.
+constexpr Rgb marking{238, 236, 226}, label_grey{196, 198, 202};
 
-constexpr double bezel_outer = 130.5;
-constexpr double bezel_inner = 125.0;
+// The black dial in its bezel.
+constexpr Dial dial{
+    .bezel = {130.5, {{148, 150, 156}, {30, 31, 35}}},
+    .inner_slope = MetalDisc{127.5, {{28, 29, 33}, {120, 122, 128}}},
+    .crest_light = std::nullopt,
+    .face = {.radius = 125.0, .colour = {8, 8, 9}, .shadow_width = 6.0, .shadow_alpha = 0.8},
+};
+
+// The outer ends of the dial's marks, from the pivot: the rim marker travels outside them.
 constexpr double tick_outer = 108.0;
-constexpr double minor_tick_inner = 101.5;
-constexpr double half_tick_inner = 98.0;
-constexpr double major_tick_inner = 93.0;
-constexpr double numeral_radius = 81.0;
-
-constexpr double degrees_to_radians = std::numbers::pi / 180.0;
-
-// Clockwise angle from straight up, in degrees, of pixel `p` seen from `centre`.
-double bearing(Point centre, Pixel p) {
-    const Point c = pixel_centre(p);
-    return std::atan2(c.x - centre.x, centre.y - c.y) / degrees_to_radians;
-}
-
-Point polar(Point centre, double degrees, double radius) {
-    const double a = degrees * degrees_to_radians;
-    return {centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
-}
 
 // Where on the dial the long needle points for `feet` (0 to 1000).
 double dial_angle(double feet) {
@@ -87,97 +55,23 @@ double dial_angle(double feet) {
     return half + (zero + 360.0 - half) * (feet - 500.0) / 500.0;
 }
 
-void circle(cairo_t* cr, Point c, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, c.x, c.y, r, 0.0, 2.0 * std::numbers::pi);
-}
-
-void rounded_rectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2.0, 0.0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0.0, std::numbers::pi / 2.0);
-    cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2.0, std::numbers::pi);
-    cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 1.5 * std::numbers::pi);
-    cairo_close_path(cr);
-}
-
-void radial_line(cairo_t* cr, Point c, double degrees, double from, double to) {
-    const Point a = polar(c, degrees, from);
-    const Point b = polar(c, degrees, to);
-    cairo_move_to(cr, a.x, a.y);
-    cairo_line_to(cr, b.x, b.y);
-}
-
-struct PatternDeleter {
-    void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
-};
-using Pattern = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
-
-void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0) {
-    cairo_pattern_add_color_stop_rgba(p, offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
-}
-
-// A light-from-the-upper-left metal gradient across a disc of radius r about c.
-Pattern metal_gradient(Point c, double r, Rgb light, Rgb dark) {
-    Pattern p(
-        cairo_pattern_create_linear(c.x - 0.7 * r, c.y - 0.7 * r, c.x + 0.7 * r, c.y + 0.7 * r));
-    add_stop(p.get(), 0.0, light);
-    add_stop(p.get(), 1.0, dark);
-    return p;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The face
-
-void draw_bezel(Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
-    canvas.set_colour(black);
-    cairo_paint(cr);
-
-    const Pattern outer = metal_gradient(pivot, bezel_outer, {148, 150, 156}, {30, 31, 35});
-    cairo_set_source(cr, outer.get());
-    circle(cr, pivot, bezel_outer);
-    cairo_fill(cr);
-
-    const double crest = bezel_outer - 3.0;
-    const Pattern inner = metal_gradient(pivot, crest, {28, 29, 33}, {120, 122, 128});
-    cairo_set_source(cr, inner.get());
-    circle(cr, pivot, crest);
-    cairo_fill(cr);
-
-    canvas.set_colour(dial_black);
-    circle(cr, pivot, bezel_inner);
-    cairo_fill(cr);
-
-    // The bezel's shadow along the rim of the dial.
-    Pattern shadow(cairo_pattern_create_radial(pivot.x, pivot.y, bezel_inner - 6.0, pivot.x,
-                                               pivot.y, bezel_inner));
-    add_stop(shadow.get(), 0.0, black, 0.0);
-    add_stop(shadow.get(), 1.0, black, 0.8);
-    cairo_set_source(cr, shadow.get());
-    circle(cr, pivot, bezel_inner);
-    cairo_fill(cr);
-}
 
 // A mark every 20 feet, a longer one every 50 and the longest every 100; the circle along their
 // outer ends bounds the track in which the rim marker travels.
 void draw_graduations(Canvas& canvas) {
+    constexpr TickStyle hundreds{93.0, 2.8}, fifties{98.0, 1.6}, twenties{101.5, 1.1};
     cairo_t* cr = canvas.cr();
     canvas.set_colour(marking);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     for (int feet = 0; feet < 1000; feet += 10) {
-        const bool major = feet % 100 == 0;
-        const bool half = feet % 50 == 0;
-        if (!major && !half && feet % 20 != 0) {
-            continue;
+        if (feet % 100 == 0) {
+            stroke_tick(cr, pivot, dial_angle(feet), hundreds, tick_outer);
+        } else if (feet % 50 == 0) {
+            stroke_tick(cr, pivot, dial_angle(feet), fifties, tick_outer);
+        } else if (feet % 20 == 0) {
+            stroke_tick(cr, pivot, dial_angle(feet), twenties, tick_outer);
         }
-        cairo_set_line_width(cr, major ? 2.8 : half ? 1.6 : 1.1);
-        radial_line(cr, pivot, dial_angle(feet),
-                    major  ? major_tick_inner
-                    : half ? half_tick_inner
-                           : minor_tick_inner,
-                    tick_outer);
-        cairo_stroke(cr);
     }
     cairo_set_line_width(cr, 0.8);
     circle(cr, pivot, tick_outer + 0.4);
@@ -185,28 +79,18 @@ void draw_graduations(Canvas& canvas) {
 }
 
 // Hundreds of feet, upright, each centred on its mark's ray.
-void draw_numerals(Canvas& canvas, const Font& font) {
-    cairo_t* cr = canvas.cr();
-    font.select(cr, 23.0);
-    canvas.set_colour(marking);
-    for (int hundreds = 0; hundreds < 10; ++hundreds) {
-        const std::string text = std::to_string(hundreds);
-        const Point at = polar(pivot, dial_angle(100.0 * hundreds), numeral_radius);
-        centred_text_path(cr, text, at.x, at.y);
-        cairo_fill(cr);
+void draw_hundreds(Canvas& canvas) {
+    std::vector<Numeral> hundreds;
+    for (int hundred = 0; hundred < 10; ++hundred) {
+        hundreds.push_back({std::to_string(hundred), dial_angle(100.0 * hundred)});
     }
-}
-
-void draw_legend(Canvas& canvas, const Font& font, const char* text, Point centre, double size,
-                 Rgb colour) {
-    font.select(canvas.cr(), size);
-    canvas.set_colour(colour);
-    centred_text_path(canvas.cr(), text, centre.x, centre.y);
-    cairo_fill(canvas.cr());
+    draw_numerals(canvas, hundreds, 23.0, marking, pivot, 81.0, NumeralPlacement::centred_on);
 }
 
 // A recessed window: a raised frame with its lit edge at the top left, a dark opening and the
 // opening's inner shadow.
+constexpr Rgb frame_dark{22, 23, 26}, readout_black{4, 4, 5};
+
 struct Opening {
     double x;
     double y;
@@ -217,7 +101,7 @@ struct Opening {
 void draw_frame(Canvas& canvas, Opening outer, double corner) {
     cairo_t* cr = canvas.cr();
     const Pattern rim = metal_gradient({outer.x + outer.width / 2.0, outer.y + outer.height / 2.0},
-                                       outer.width / 2.0, {150, 152, 158}, {34, 35, 40});
+                                       outer.width / 2.0, {{150, 152, 158}, {34, 35, 40}});
     cairo_set_source(cr, rim.get());
     rounded_rectangle(cr, outer.x, outer.y, outer.width, outer.height, corner);
     cairo_fill(cr);
@@ -264,61 +148,26 @@ constexpr Opening hp_window{67.0, 171.0, 71.0, 24.0};
 constexpr Opening in_window{139.0, 171.0, 71.0, 24.0};
 
 void draw_readout_window(Canvas& canvas, Opening o) {
-    cairo_t* cr = canvas.cr();
     draw_frame(canvas, {o.x - 2.0, o.y - 2.0, o.width + 4.0, o.height + 4.0}, 3.0);
-    canvas.set_colour(readout_black);
-    cairo_rectangle(cr, o.x, o.y, o.width, o.height);
-    cairo_fill(cr);
+    fill_rectangle(canvas, readout_black, o.x, o.y, o.width, o.height);
 }
 
-// A knurled setting knob seen from the front, seated in a dark bushing.
-void draw_knob(Canvas& canvas, Point c, double radius) {
-    cairo_t* cr = canvas.cr();
-    const double bushing = radius + 2.0;
-    const double root = radius - 2.0;
-    constexpr int ridges = 28;
-
-    const Pattern seat = metal_gradient(c, bushing, {14, 14, 16}, {70, 71, 76});
-    cairo_set_source(cr, seat.get());
-    circle(cr, c, bushing);
-    cairo_fill(cr);
-
-    cairo_new_path(cr);
-    for (int i = 0; i < 2 * ridges; ++i) {
-        const Point p = polar(c, i * 180.0 / ridges, i % 2 == 0 ? radius : root);
-        cairo_line_to(cr, p.x, p.y);
-    }
-    cairo_close_path(cr);
-    const Pattern knurl = metal_gradient(c, radius, {170, 172, 178}, {40, 41, 46});
-    cairo_set_source(cr, knurl.get());
-    cairo_fill(cr);
-
-    const double cap = radius - 5.0;
-    const Pattern cap_rim = metal_gradient(c, cap + 1.5, {50, 51, 56}, {176, 178, 184});
-    cairo_set_source(cr, cap_rim.get());
-    circle(cr, c, cap + 1.5);
-    cairo_fill(cr);
-    Pattern face(cairo_pattern_create_radial(c.x - 5.0, c.y - 5.0, 1.0, c.x, c.y, cap));
-    add_stop(face.get(), 0.0, {92, 94, 100});
-    add_stop(face.get(), 1.0, {30, 31, 35});
-    cairo_set_source(cr, face.get());
-    circle(cr, c, cap);
-    cairo_fill(cr);
-}
-
+// The two knobs, 22 pixels across the ridges, at the lower left and right.
+constexpr Knob knob{
+    .bushing = {24.0, {{14, 14, 16}, {70, 71, 76}}},
+    .knurl = {22.0, 20.0, 28, {{170, 172, 178}, {40, 41, 46}}},
+    .rim = {{50, 51, 56}, {176, 178, 184}},
+    .cap = {17.0, 5.0, 1.0, 17.0, {92, 94, 100}, {30, 31, 35}},
+};
 constexpr Point baro_knob = {27.0, 248.0};
 constexpr Point marker_knob = {239.5, 243.5};
-constexpr double knob_radius = 22.0;
 
-// The symbol of the marker knob: the rim marker's red triangle, its point towards the centre.
+// The symbol of the marker knob: the rim marker's red triangle, its point towards the centre,
+// over a white line.
 void draw_marker_symbol(Canvas& canvas, Point c) {
     cairo_t* cr = canvas.cr();
-    cairo_move_to(cr, c.x, c.y + 3.5);
-    cairo_line_to(cr, c.x - 7.0, c.y - 7.0);
-    cairo_line_to(cr, c.x + 7.0, c.y - 7.0);
-    cairo_close_path(cr);
-    canvas.set_colour(knob_marker);
-    cairo_fill(cr);
+    fill_polygon(canvas, {255, 84, 24},
+                 {{c.x, c.y + 3.5}, {c.x - 7.0, c.y - 7.0}, {c.x + 7.0, c.y - 7.0}});
     canvas.set_colour(marking);
     cairo_set_line_width(cr, 1.2);
     cairo_move_to(cr, c.x - 9.0, c.y + 7.0);
@@ -328,26 +177,24 @@ void draw_marker_symbol(Canvas& canvas, Point c) {
 
 Artwork draw_face() {
     Canvas canvas(face_width, face_height);
-    const Font numerals("Liberation Sans Narrow", "Bold");
     const Font legend("DejaVu Sans", "Bold");
 
-    draw_bezel(canvas);
+    paint(canvas, black);
+    draw_dial(canvas, pivot, dial);
     draw_graduations(canvas);
-    draw_numerals(canvas, numerals);
+    draw_hundreds(canvas);
     draw_drum_window(canvas);
-    draw_legend(canvas, legend, "100 FEET", {pivot.x, 69.0}, 8.0, label_grey);
+    draw_text(canvas, legend, 8.0, label_grey, "100 FEET", {pivot.x, 69.0});
 
-    draw_legend(canvas, legend, "ALT", {pivot.x, 153.0}, 9.0, marking);
+    draw_text(canvas, legend, 9.0, marking, "ALT", {pivot.x, 153.0});
     draw_readout_window(canvas, hp_window);
     draw_readout_window(canvas, in_window);
-    draw_legend(canvas, legend, "HP", {hp_window.x + hp_window.width / 2.0, 164.0}, 7.0,
-                label_grey);
-    draw_legend(canvas, legend, "IN", {in_window.x + in_window.width / 2.0, 164.0}, 7.0,
-                label_grey);
+    draw_text(canvas, legend, 7.0, label_grey, "HP", {hp_window.x + hp_window.width / 2.0, 164.0});
+    draw_text(canvas, legend, 7.0, label_grey, "IN", {in_window.x + in_window.width / 2.0, 164.0});
 
-    draw_knob(canvas, baro_knob, knob_radius);
-    draw_legend(canvas, legend, "BARO", baro_knob, 7.0, marking);
-    draw_knob(canvas, marker_knob, knob_radius);
+    draw_knob(canvas, baro_knob, knob);
+    draw_text(canvas, legend, 7.0, marking, "BARO", baro_knob);
+    draw_knob(canvas, marker_knob, knob);
     draw_marker_symbol(canvas, marker_knob);
     return {"face.bmp", std::move(canvas)};
 }
@@ -361,34 +208,30 @@ double strip_row(double value, double first, int height, int window) {
     return window / 2.0 + (first - value) / first * (height - window);
 }
 
-void draw_digits(Canvas& canvas, const Font& font, const std::string& text, double cx, double cy) {
-    font.select(canvas.cr(), 19.0);
-    canvas.set_colour(marking);
-    centred_text_path(canvas.cr(), text, cx, cy);
-    cairo_fill(canvas.cr());
+// The digits of a strip, centred across it.
+void draw_digits(Canvas& canvas, const Font& font, const std::string& text, double row) {
+    draw_text(canvas, font, 19.0, marking, text, {canvas.width() / 2.0, row});
 }
 
 // Tens: 00 at the bottom, then 10 to 90 going up, and 00 again at the top for 100.
 Artwork draw_tens_strip(const Font& font) {
-    constexpr int width = 25;
     constexpr int height = 245;
     constexpr int window = 21;
-    Canvas canvas(width, height);
+    Canvas canvas(25, height);
     for (int tens = 0; tens <= 10; ++tens) {
-        const std::string text = std::to_string(tens % 10) + "0";
-        draw_digits(canvas, font, text, width / 2.0, strip_row(10.0 * tens, 99.0, height, window));
+        draw_digits(canvas, font, std::to_string(tens % 10) + "0",
+                    strip_row(10.0 * tens, 99.0, height, window));
     }
     return {"tens_strip.bmp", std::move(canvas)};
 }
 
 // Hundreds: 0 at the bottom, 1 to 9 going up, and 0 again at the top for 1000.
 Artwork draw_hundreds_strip(const Font& font, const char* file_name) {
-    constexpr int width = 14;
     constexpr int height = 245;
     constexpr int window = 22;
-    Canvas canvas(width, height);
+    Canvas canvas(14, height);
     for (int hundreds = 0; hundreds <= 10; ++hundreds) {
-        draw_digits(canvas, font, std::to_string(hundreds % 10), width / 2.0,
+        draw_digits(canvas, font, std::to_string(hundreds % 10),
                     strip_row(100.0 * hundreds, 999.0, height, window));
     }
     return {file_name, std::move(canvas)};
@@ -403,8 +246,7 @@ Artwork draw_ten_thousands_strip(const Font& font) {
     Canvas canvas(width, height);
     cairo_t* cr = canvas.cr();
     for (int digit = 1; digit <= 5; ++digit) {
-        draw_digits(canvas, font, std::to_string(digit), width / 2.0,
-                    strip_row(digit, 5.0, height, window));
+        draw_digits(canvas, font, std::to_string(digit), strip_row(digit, 5.0, height, window));
     }
     const double flag_top = strip_row(0.0, 5.0, height, window) - window / 2.0 - 1.0;
     cairo_save(cr);
@@ -427,8 +269,7 @@ Artwork draw_ten_thousands_strip(const Font& font) {
 // A window through which its whole strip shows.
 Artwork draw_window(const char* file_name, int width, int height) {
     Canvas canvas(width, height);
-    canvas.set_colour(mask_near_black);
-    cairo_paint(canvas.cr());
+    paint(canvas, mask_near_black);
     return {file_name, std::move(canvas)};
 }
 
@@ -439,47 +280,30 @@ Artwork draw_window(const char* file_name, int width, int height) {
 // lighter edge, and a white tip that reaches the ends of the dial's marks.
 Artwork draw_long_needle() {
     constexpr int width = 115;
-    constexpr int height = 14;
-    Canvas canvas(width, height);
-    cairo_t* cr = canvas.cr();
+    Canvas canvas(width, 14);
     const Point hub = pixel_centre({8, 7});
     constexpr double tip_from = 76.0;
     const double tip = width - 0.3;
 
-    cairo_move_to(cr, hub.x, hub.y - 2.4);
-    cairo_line_to(cr, tip_from, hub.y - 1.9);
-    cairo_line_to(cr, tip_from, hub.y + 1.9);
-    cairo_line_to(cr, hub.x, hub.y + 2.4);
-    cairo_close_path(cr);
-    canvas.set_colour({112, 116, 124});
-    cairo_fill(cr);
-    cairo_move_to(cr, hub.x, hub.y - 1.5);
-    cairo_line_to(cr, tip_from, hub.y - 1.0);
-    cairo_line_to(cr, tip_from, hub.y + 1.0);
-    cairo_line_to(cr, hub.x, hub.y + 1.5);
-    cairo_close_path(cr);
-    canvas.set_colour({58, 62, 70});
-    cairo_fill(cr);
+    fill_polygon(canvas, {112, 116, 124},
+                 {{hub.x, hub.y - 2.4},
+                  {tip_from, hub.y - 1.9},
+                  {tip_from, hub.y + 1.9},
+                  {hub.x, hub.y + 2.4}});
+    fill_polygon(canvas, {58, 62, 70},
+                 {{hub.x, hub.y - 1.5},
+                  {tip_from, hub.y - 1.0},
+                  {tip_from, hub.y + 1.0},
+                  {hub.x, hub.y + 1.5}});
+    fill_polygon(canvas, {250, 250, 246},
+                 {{tip_from - 1.0, hub.y - 2.0},
+                  {tip - 9.0, hub.y - 2.0},
+                  {tip, hub.y},
+                  {tip - 9.0, hub.y + 2.0},
+                  {tip_from - 1.0, hub.y + 2.0}});
 
-    cairo_move_to(cr, tip_from - 1.0, hub.y - 2.0);
-    cairo_line_to(cr, tip - 9.0, hub.y - 2.0);
-    cairo_line_to(cr, tip, hub.y);
-    cairo_line_to(cr, tip - 9.0, hub.y + 2.0);
-    cairo_line_to(cr, tip_from - 1.0, hub.y + 2.0);
-    cairo_close_path(cr);
-    canvas.set_colour({250, 250, 246});
-    cairo_fill(cr);
-
-    const Pattern ring = metal_gradient(hub, 6.5, {128, 130, 138}, {30, 31, 36});
-    cairo_set_source(cr, ring.get());
-    circle(cr, hub, 6.5);
-    cairo_fill(cr);
-    canvas.set_colour({40, 42, 48});
-    circle(cr, hub, 4.6);
-    cairo_fill(cr);
-    canvas.set_colour({92, 94, 102});
-    circle(cr, hub, 1.6);
-    cairo_fill(cr);
+    fill_metal_disc(canvas, hub, {6.5, {{128, 130, 138}, {30, 31, 36}}});
+    fill_rings(canvas, hub, {{4.6, {40, 42, 48}}, {1.6, {92, 94, 102}}});
     return {"long_needle.bmp", std::move(canvas)};
 }
 
@@ -487,26 +311,11 @@ Artwork draw_long_needle() {
 // end, in the track outside the dial's marks, whose point faces the pivot.
 Artwork draw_rim_marker() {
     constexpr int width = 136;
-    constexpr int height = 19;
-    Canvas canvas(width, height);
-    cairo_t* cr = canvas.cr();
+    Canvas canvas(width, 19);
     const Point pivot_pixel = pixel_centre({11, 11});
-    const double point_x = pivot_pixel.x + tick_outer + 1.0;
-    const double base_x = width - 0.5;
-    constexpr double half_base = 6.5;
-
-    cairo_move_to(cr, point_x, pivot_pixel.y);
-    cairo_line_to(cr, base_x, pivot_pixel.y - half_base);
-    cairo_line_to(cr, base_x, pivot_pixel.y + half_base);
-    cairo_close_path(cr);
-    canvas.set_colour({150, 16, 12});
-    cairo_fill(cr);
-    cairo_move_to(cr, point_x + 2.0, pivot_pixel.y);
-    cairo_line_to(cr, base_x - 1.0, pivot_pixel.y - half_base + 1.6);
-    cairo_line_to(cr, base_x - 1.0, pivot_pixel.y + half_base - 1.6);
-    cairo_close_path(cr);
-    canvas.set_colour({232, 36, 24});
-    cairo_fill(cr);
+    draw_marker_triangle(canvas,
+                         {pivot_pixel.y, pivot_pixel.x + tick_outer + 1.0, width - 0.5, 6.5},
+                         {150, 16, 12}, {2.0, 1.0, 1.6}, {232, 36, 24});
     return {"rim_marker.bmp", std::move(canvas)};
 }
 
@@ -514,19 +323,13 @@ Artwork draw_rim_marker() {
 
 std::vector<Artwork> draw_heli_baroheight() {
     const Font drum_digits("Liberation Sans Narrow", "Bold");
-    std::vector<Artwork> art;
-    art.push_back(draw_face());
-    art.push_back(draw_tens_strip(drum_digits));
-    art.push_back(draw_window("tens_window.bmp", 25, 21));
-    art.push_back(draw_hundreds_strip(drum_digits, "hundreds_strip.bmp"));
-    art.push_back(draw_window("hundreds_window.bmp", 14, 22));
-    art.push_back(draw_hundreds_strip(drum_digits, "thousands_strip.bmp"));
-    art.push_back(draw_window("thousands_window.bmp", 14, 22));
-    art.push_back(draw_ten_thousands_strip(drum_digits));
-    art.push_back(draw_window("ten_thousands_window.bmp", 14, 21));
-    art.push_back(draw_long_needle());
-    art.push_back(draw_rim_marker());
-    return art;
+    return artworks(
+        draw_face(), draw_tens_strip(drum_digits), draw_window("tens_window.bmp", 25, 21),
+        draw_hundreds_strip(drum_digits, "hundreds_strip.bmp"),
+        draw_window("hundreds_window.bmp", 14, 22),
+        draw_hundreds_strip(drum_digits, "thousands_strip.bmp"),
+        draw_window("thousands_window.bmp", 14, 22), draw_ten_thousands_strip(drum_digits),
+        draw_window("ten_thousands_window.bmp", 14, 21), draw_long_needle(), draw_rim_marker());
 }
 
 } // namespace qx::art

@@ -11,6 +11,7 @@
 
 #include "artwork.h"
 #include "font.h"
+#include "kit.h"
 
 #include <algorithm>
 #include <array>
@@ -24,32 +25,13 @@
 namespace qx::art {
 namespace {
 
-constexpr int face_width = 192;
-constexpr int face_height = 220;
-constexpr int window_width = 194;
-constexpr int window_height = 141;
-constexpr int strip_width = 407;
-constexpr int strip_height = 1613;
-constexpr int beam_width = 129;
-constexpr int beam_height = 3;
+constexpr int face_width = 192, face_height = 220;
+constexpr int window_width = 194, window_height = 141;
+constexpr int strip_width = 407, strip_height = 1613;
+constexpr int beam_width = 129, beam_height = 3;
 
 // Rows after which the strip's picture repeats: its travel under the window.
 constexpr int strip_period = strip_height - window_height;
-
-struct Point {
-    double x;
-    double y;
-};
-
-struct Pixel {
-    int x;
-    int y;
-};
-
-// Pixel (x, y) has its centre at (x + 0.5, y + 0.5) in drawing coordinates.
-constexpr Point pixel_centre(Pixel p) {
-    return {p.x + 0.5, p.y + 0.5};
-}
 
 constexpr Pixel window_origin{0, 48};
 constexpr Pixel beam_pivot{98, 184};
@@ -65,28 +47,22 @@ constexpr double range_step = 26.0;
 constexpr std::array<int, 5> range_labels{20, 40, 60, 80, 100};
 constexpr double display_radius = 131.0;
 
-constexpr Rgb band_black{6, 6, 7};
-constexpr Rgb panel{30, 33, 38};
-constexpr Rgb panel_light{58, 62, 69};
-constexpr Rgb panel_shade{15, 16, 19};
-constexpr Rgb screen{3, 5, 7};
-constexpr Rgb screen_rim{74, 80, 88};
-constexpr Rgb legend_text{150, 156, 164};
-constexpr Rgb own_ship{226, 228, 232};
+// The panel band with its lit and shaded edges, on near black; the screen and its rim; the
+// legends and the own-ship symbol.
+constexpr Rgb band_black{6, 6, 7}, panel{30, 33, 38};
+constexpr Rgb panel_light{58, 62, 69}, panel_shade{15, 16, 19};
+constexpr Rgb screen{3, 5, 7}, screen_rim{74, 80, 88};
+constexpr Rgb legend_text{150, 156, 164}, own_ship{226, 228, 232};
 
-constexpr Rgb range_blue{54, 120, 255};
-constexpr Rgb label_blue{110, 168, 255};
-constexpr Rgb badge_fill{8, 22, 52};
-constexpr Rgb badge_edge{54, 120, 255};
-constexpr Rgb badge_text{120, 200, 255};
+// The range arcs and their labels; the weather-mode badge.
+constexpr Rgb range_blue{54, 120, 255}, label_blue{110, 168, 255};
+constexpr Rgb badge_fill{8, 22, 52}, badge_edge{54, 120, 255}, badge_text{120, 200, 255};
 
-constexpr Rgb echo_green{24, 188, 54};
-constexpr Rgb echo_yellow{238, 214, 28};
-constexpr Rgb echo_red{228, 40, 30};
+// Echoes of light, moderate and heavy rain.
+constexpr Rgb echo_green{24, 188, 54}, echo_yellow{238, 214, 28}, echo_red{228, 40, 30};
 
-constexpr Rgb beam_core{120, 180, 255};
-constexpr Rgb beam_body{40, 104, 240};
-constexpr Rgb beam_edge{14, 44, 140};
+// The beam: its bright core row next to the pivot, its body and its dark outer edge.
+constexpr Rgb beam_core{120, 180, 255}, beam_body{40, 104, 240}, beam_edge{14, 44, 140};
 
 // The weather-mode badge, in face pixels: its left, top, width and height.
 struct Box {
@@ -96,19 +72,6 @@ struct Box {
     double height;
 };
 constexpr Box badge{5.0, 170.0, 30.0, 14.0};
-
-constexpr double degrees_to_radians = std::numbers::pi / 180.0;
-
-// Clockwise angle from straight up, in degrees, of pixel `p` seen from `centre`.
-double bearing(Point centre, Pixel p) {
-    const Point c = pixel_centre(p);
-    return std::atan2(c.x - centre.x, centre.y - c.y) / degrees_to_radians;
-}
-
-Point polar(Point centre, double degrees, double radius) {
-    const double a = degrees * degrees_to_radians;
-    return {centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
-}
 
 // cairo measures angles clockwise from the x axis; a bearing is clockwise from straight up.
 double cairo_angle(double bearing_degrees) {
@@ -139,45 +102,26 @@ void sector_path(cairo_t* cr, const Sweep& sweep, double radius) {
     cairo_close_path(cr);
 }
 
-void rectangle(cairo_t* cr, const Box& box) {
-    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-}
-
 // The weather-mode badge: "WX" in a framed tag. Drawn on the background and, at the same place,
 // as detail of the window, so the two coincide.
 void draw_badge(Canvas& canvas, const Font& font, Pixel origin) {
-    cairo_t* cr = canvas.cr();
     const Box box{badge.x - origin.x, badge.y - origin.y, badge.width, badge.height};
-    canvas.set_colour(badge_edge);
-    rectangle(cr, box);
-    cairo_fill(cr);
-    canvas.set_colour(badge_fill);
-    rectangle(cr, {box.x + 1.0, box.y + 1.0, box.width - 2.0, box.height - 2.0});
-    cairo_fill(cr);
-    font.select(cr, 10.0);
-    canvas.set_colour(badge_text);
-    centred_text_path(cr, "WX", box.x + box.width / 2.0, box.y + box.height / 2.0);
-    cairo_fill(cr);
+    fill_rectangle(canvas, badge_edge, box.x, box.y, box.width, box.height);
+    fill_rectangle(canvas, badge_fill, box.x + 1.0, box.y + 1.0, box.width - 2.0, box.height - 2.0);
+    draw_text(canvas, font, 10.0, badge_text, "WX",
+              {box.x + box.width / 2.0, box.y + box.height / 2.0});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Background
 
 void draw_panel(Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
     constexpr double panel_top = 40.0;
     constexpr double panel_bottom = 198.0;
-    canvas.set_colour(band_black);
-    cairo_paint(cr);
-    canvas.set_colour(panel);
-    cairo_rectangle(cr, 0.0, panel_top, face_width, panel_bottom - panel_top);
-    cairo_fill(cr);
-    canvas.set_colour(panel_light);
-    cairo_rectangle(cr, 0.0, panel_top, face_width, 1.0);
-    cairo_fill(cr);
-    canvas.set_colour(panel_shade);
-    cairo_rectangle(cr, 0.0, panel_bottom - 1.0, face_width, 1.0);
-    cairo_fill(cr);
+    paint(canvas, band_black);
+    fill_rectangle(canvas, panel, 0.0, panel_top, face_width, panel_bottom - panel_top);
+    fill_rectangle(canvas, panel_light, 0.0, panel_top, face_width, 1.0);
+    fill_rectangle(canvas, panel_shade, 0.0, panel_bottom - 1.0, face_width, 1.0);
 }
 
 // The dark screen behind the display sector, so the strip's black reads as a dark screen, with
@@ -197,15 +141,12 @@ void draw_screen(Canvas& canvas) {
 
 // The aircraft's own position: a small upward chevron just below the apex.
 void draw_own_ship(Canvas& canvas) {
-    cairo_t* cr = canvas.cr();
     const Point apex = pixel_centre(beam_pivot);
-    canvas.set_colour(own_ship);
-    cairo_move_to(cr, apex.x, apex.y + 1.5);
-    cairo_line_to(cr, apex.x + 5.0, apex.y + 10.0);
-    cairo_line_to(cr, apex.x, apex.y + 7.5);
-    cairo_line_to(cr, apex.x - 5.0, apex.y + 10.0);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    fill_polygon(canvas, own_ship,
+                 {{apex.x, apex.y + 1.5},
+                  {apex.x + 5.0, apex.y + 10.0},
+                  {apex.x, apex.y + 7.5},
+                  {apex.x - 5.0, apex.y + 10.0}});
 }
 
 // The title at the upper left and the echo colours' legend at the upper right.
@@ -222,9 +163,7 @@ void draw_legends(Canvas& canvas, const Font& font) {
     const double right = face_width - 8.0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double x = right - (levels.size() - i) * (swatch + gap) + gap;
-        canvas.set_colour(levels[i]);
-        cairo_rectangle(cr, x, 15.0, swatch, swatch);
-        cairo_fill(cr);
+        fill_rectangle(canvas, levels[i], x, 15.0, swatch, swatch);
     }
 }
 
@@ -243,15 +182,9 @@ Artwork draw_background() {
 // Window of the picture strip
 
 void draw_window_area(Canvas& canvas, const Sweep& sweep) {
-    cairo_t* cr = canvas.cr();
-    canvas.set_colour(black);
-    cairo_paint(cr);
-    // The window's edge is crisp: a blend of its colour and the outside means nothing.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    canvas.set_colour(mask_near_black);
-    sector_path(cr, sweep, display_radius);
-    cairo_fill(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    paint(canvas, black);
+    sector_path(canvas.cr(), sweep, display_radius);
+    fill_crisp(canvas, mask_near_black);
 }
 
 void draw_range_marks(Canvas& canvas, const Font& font, const Sweep& sweep) {
@@ -284,8 +217,7 @@ void draw_range_marks(Canvas& canvas, const Font& font, const Sweep& sweep) {
         const TextSize size = ink_size(cr, text);
         const double along = sweep.left + (8.0 + size.width) / radius / degrees_to_radians;
         const Point at = polar(sweep.apex, along, radius - 2.5 - size.height / 2.0);
-        centred_text_path(cr, text, at.x, at.y);
-        cairo_fill(cr);
+        fill_text(cr, text, at);
     }
     cairo_restore(cr);
 }
@@ -509,16 +441,11 @@ Artwork draw_strip() {
 // A line drawn pointing right along the bitmap's rows, brightest in the bottom row, which lies
 // next to the pivot just below the bitmap. It leaves the apex clear.
 Artwork draw_beam() {
-    Canvas canvas(beam_width, beam_height);
-    cairo_t* cr = canvas.cr();
+    Canvas canvas = needle_canvas(beam_width, beam_height, black);
     constexpr double start = 5.0;
     constexpr std::array<Rgb, beam_height> rows{beam_edge, beam_body, beam_core};
-    canvas.set_colour(black);
-    cairo_paint(cr);
     for (int y = 0; y < beam_height; ++y) {
-        canvas.set_colour(rows[y]);
-        cairo_rectangle(cr, start, y, beam_width - start, 1.0);
-        cairo_fill(cr);
+        fill_rectangle(canvas, rows[y], start, y, beam_width - start, 1.0);
     }
     return {"beam.bmp", std::move(canvas)};
 }
@@ -526,12 +453,7 @@ Artwork draw_beam() {
 } // namespace
 
 std::vector<Artwork> draw_heli_weatherscan() {
-    std::vector<Artwork> art;
-    art.push_back(draw_background());
-    art.push_back(draw_strip());
-    art.push_back(draw_window());
-    art.push_back(draw_beam());
-    return art;
+    return artworks(draw_background(), draw_strip(), draw_window(), draw_beam());
 }
 
 } // namespace qx::art
