@@ -141,6 +141,8 @@ BAD_INPUTS = [
          "--var expects A=B, not '3:10'"),
     Case("a token that is no number", ["run", "{clock}", "--var", "hour=10"], 2,
          "a token must be a whole number, not 'hour'"),
+    Case("an x87 precision there is not", ["run", "{clock}", "--x87-precision", "25"], 2,
+         "--x87-precision: must be 24, 53 or 64 bits, not '25'"),
     Case("too many panel updates", ["run", "{clock}", "--frames", "10000001"], 2,
          "frames 10000001 is out of range"),
     Case("an unknown group", ["validate", "--group", "nope", "{clock}"], 2,
