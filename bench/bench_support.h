@@ -116,6 +116,7 @@ void register_update_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_text_benchmarks();
 void register_render_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges);
+void register_trace_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
                                   const std::vector<GaugeFiles>& dlls);
 void register_live_page_benchmarks(const std::vector<GaugeFiles>& gauges);

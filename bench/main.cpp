@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         bench::register_text_benchmarks();
         bench::register_render_benchmarks(gauges);
         bench::register_lifecycle_benchmarks(gauges);
+        bench::register_trace_benchmarks(gauges);
         bench::register_emulated_benchmarks(gauges, bench::built_dlls(gauges));
         bench::register_live_page_benchmarks(gauges);
     } catch (const std::exception& error) {

@@ -21,6 +21,9 @@ class DynamicLibrary {
   public:
     // Loads the file; throws LoadError with the platform's reason if it cannot.
     explicit DynamicLibrary(const std::filesystem::path& path);
+    // Makes the checks the constructor makes of the file before loading it, without loading
+    // it: throws LoadError naming the file and the fault.
+    static void check_file(const std::filesystem::path& path);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;

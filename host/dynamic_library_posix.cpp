@@ -38,11 +38,15 @@ int collect_segments(dl_phdr_info* info, std::size_t, void* data) {
 
 } // namespace
 
+void DynamicLibrary::check_file(const std::filesystem::path& path) {
+    check_elf_module(read_module_file(path), path.string());
+}
+
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {
+    check_file(path);
     // A path without a directory part would send dlopen to the library search; a module is
     // always loaded from the file named.
     const std::filesystem::path file = path.has_parent_path() ? path : "./" / path;
-    check_elf_module(read_module_file(file), path.string());
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();

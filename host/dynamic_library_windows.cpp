@@ -1,5 +1,6 @@
 #include "dynamic_library.h"
 #include "errors.h"
+#include "input_file.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -40,7 +41,14 @@ std::vector<ImageRange> sections_of(HMODULE module) {
 
 } // namespace
 
+void DynamicLibrary::check_file(const std::filesystem::path& path) {
+    if (const auto fault = input_file_fault(path)) {
+        throw LoadError(path.string() + ": cannot load the module: " + *fault);
+    }
+}
+
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {
+    check_file(path);
     // A library found by the system's search in place of the file named would be the wrong
     // module; load exactly the file.
     const std::filesystem::path file = std::filesystem::absolute(path);

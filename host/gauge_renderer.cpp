@@ -1,5 +1,6 @@
 #include "gauge_renderer.h"
 #include "errors.h"
+#include "hex_text.h"
 #include "image_geometry.h"
 #include "text_box.h"
 
@@ -78,7 +79,7 @@ GaugeRenderer::GaugeRenderer(const GaugeModule& module, const ModuleResources& r
     cairo_surface_t* face = surfaces_.picture(root->resource_id, true);
     if (face == nullptr) {
         throw LoadError(module.path().string() + ": the root element's bitmap " +
-                        std::to_string(root->resource_id) +
+                        hex(static_cast<std::uint32_t>(root->resource_id)) +
                         " is missing, so the gauge has no size");
     }
     width_ = image_width(face);

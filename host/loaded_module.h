@@ -38,6 +38,11 @@ class LoadedModule {
     virtual bool emulated() const { return false; }
 };
 
+// Makes the checks of the file that loading it begins with, without loading it: that it is a
+// regular file, and the checks its backend makes of the file itself (an ELF module's headers
+// and machine, a DLL's headers). Throws LoadError naming the file and the fault.
+void check_module_file(const std::filesystem::path& path);
+
 // Loads a module file with the backend that takes it: a 32-bit Windows DLL on the emulator
 // where the host emulates, any other file with the platform's loader. Throws LoadError naming
 // the file and the fault.

@@ -1,5 +1,7 @@
 #include "module_file_elf.h"
 #include "errors.h"
+#include "hex_text.h"
+#include "input_file.h"
 #include "resource_pack.h"
 
 #include <gelf.h>
@@ -47,6 +49,40 @@ bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t file_size) {
     return offset <= file_size && size <= file_size - offset;
 }
 
+// The machine this host runs on, as ELF names it: a module for any other cannot be loaded.
+#if defined(__x86_64__)
+constexpr int this_machine = EM_X86_64;
+#elif defined(__i386__)
+constexpr int this_machine = EM_386;
+#elif defined(__aarch64__)
+constexpr int this_machine = EM_AARCH64;
+#elif defined(__arm__)
+constexpr int this_machine = EM_ARM;
+#elif defined(__riscv)
+constexpr int this_machine = EM_RISCV;
+#else
+#error "the ELF machine of this platform is not known"
+#endif
+constexpr int this_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+std::string machine_name(int machine, int word_class) {
+    const bool wide = word_class == ELFCLASS64;
+    switch (machine) {
+    case EM_X86_64:
+        return wide ? "x86-64" : "x86-64 with 32-bit pointers (x32)";
+    case EM_386:
+        return "32-bit x86";
+    case EM_AARCH64:
+        return wide ? "aarch64 (64-bit ARM)" : "aarch64 with 32-bit pointers";
+    case EM_ARM:
+        return "32-bit ARM";
+    case EM_RISCV:
+        return wide ? "64-bit RISC-V" : "32-bit RISC-V";
+    default:
+        return "ELF machine " + std::to_string(machine) + (wide ? " (64-bit)" : " (32-bit)");
+    }
+}
+
 std::uint32_t word_at(std::span<const std::uint8_t> data, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
@@ -58,6 +94,9 @@ std::uint32_t word_at(std::span<const std::uint8_t> data, std::size_t at) {
 } // namespace
 
 std::vector<std::uint8_t> read_module_file(const std::filesystem::path& path) {
+    if (const auto fault = input_file_fault(path)) {
+        throw LoadError(path.string() + ": cannot load the module: " + *fault);
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw LoadError(path.string() +
@@ -85,6 +124,10 @@ void check_elf_module(std::span<const std::uint8_t> bytes, const std::string& fi
     }
     if (header.e_type != ET_DYN) {
         throw fault("not a shared object");
+    }
+    if (header.e_machine != this_machine || header.e_ident[EI_CLASS] != this_class) {
+        throw fault("built for " + machine_name(header.e_machine, header.e_ident[EI_CLASS]) +
+                    "; this host loads modules for " + machine_name(this_machine, this_class));
     }
     if (!within(header.e_phoff, std::uint64_t{header.e_phnum} * header.e_phentsize, size)) {
         throw fault("truncated: the program headers lie beyond the end of the file");
@@ -169,7 +212,7 @@ parse_resource_pack(std::span<const std::uint8_t> pack, const std::string& file)
         const std::uint32_t offset = word_at(pack, entry + 12);
         const std::uint32_t size = word_at(pack, entry + 16);
         if (!within(offset, size, pack.size())) {
-            throw fault("resource " + std::to_string(id) + " lies outside the section");
+            throw fault("resource " + hex(id) + " lies outside the section");
         }
         if (type == resource_pack::type_bitmap) {
             const auto data = pack.subspan(offset, size);

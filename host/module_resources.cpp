@@ -1,5 +1,6 @@
 #include "module_resources.h"
 #include "errors.h"
+#include "hex_text.h"
 
 namespace host {
 
@@ -30,7 +31,8 @@ const Bitmap* ModuleResources::bitmap(std::int32_t id) const {
     try {
         return &decoded_.emplace(id, decode_dib(*data)).first->second;
     } catch (const std::runtime_error& error) {
-        throw LoadError(file_ + ": bitmap " + std::to_string(id) + ": " + error.what());
+        throw LoadError(file_ + ": bitmap " + hex(static_cast<std::uint32_t>(id)) + ": " +
+                        error.what());
     }
 }
 

@@ -1,5 +1,6 @@
 // Windows: the module's RT_BITMAP resources, through the resource API of the loaded module.
 #include "errors.h"
+#include "hex_text.h"
 #include "native_module.h"
 
 // windows.h after the contract header: it defines CALLBACK, a field name of the records.
@@ -32,7 +33,7 @@ native_bitmap_resources(const DynamicLibrary& library) {
         const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
         if (data == nullptr) {
             throw LoadError(library.path().string() + ": cannot read bitmap resource " +
-                            std::to_string(id));
+                            hex(static_cast<std::uint32_t>(id)));
         }
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         bitmaps[id] = std::vector<std::uint8_t>(bytes, bytes + SizeofResource(handle, found));

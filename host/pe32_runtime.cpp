@@ -1,4 +1,5 @@
 #include "pe32_runtime.h"
+#include "hex_text.h"
 
 #include <dlfcn.h>
 
@@ -151,8 +152,8 @@ std::uint8_t* bytes(const HostCall& call, std::uint32_t address, std::uint32_t s
         return nullptr;
     }
     if (!call.emulator().holds(address, size, access)) {
-        call.fault(std::string(what) + " " + std::to_string(size) + " bytes at " +
-                   std::to_string(address) + " outside the memory it may " +
+        call.fault(std::string(what) + " " + std::to_string(size) + " bytes at " + hex(address, 8) +
+                   " outside the memory it may " +
                    ((access & x86::writable) != 0 ? "write" : "read"));
     }
     return call.emulator().memory(address, size);

@@ -1,5 +1,6 @@
 #include "pe_image.h"
 #include "errors.h"
+#include "hex_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -518,7 +519,7 @@ std::map<std::int32_t, std::vector<std::uint8_t>> bitmap_resources(const ImageVi
             image.fail("its bitmap resources have no directory");
         }
         for (const ResourceEntry& id : tree.entries(type.offset, "the bitmap resources")) {
-            const std::string what = "bitmap resource " + std::to_string(id.id);
+            const std::string what = "bitmap resource " + hex(id.id);
             if (id.named || !id.subdirectory) {
                 continue; // only numbered bitmaps, each with its languages
             }

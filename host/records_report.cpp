@@ -144,12 +144,6 @@ const char* rect_kind_name(std::int32_t kind) {
 
 } // namespace
 
-std::string hex(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
-
 ordered_json records_json(const GaugeModule& module, const ModuleResources& resources) {
     const MODULE_LINKAGE* linkage = module.linkage();
     const GAUGEHDR* gauge = module.gauge();
@@ -180,7 +174,7 @@ ordered_json records_json(const GaugeModule& module, const ModuleResources& reso
             {"cursor", rect->cursor},
             {"help_id", rect->help_id},
             {"mouse_flags", hex(rect->mouse_flags, 8)},
-            {"event_id", rect->event_id},
+            {"event_id", hex(rect->event_id)},
         };
         if (rect->rect_type == MOUSE_RECT_USER && rect->target.tooltip_text != nullptr) {
             entry["tooltip"] = rect->target.tooltip_text;

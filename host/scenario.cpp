@@ -1,8 +1,11 @@
 #include "scenario.h"
 #include "errors.h"
+#include "input_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -103,6 +106,7 @@ void Scenario::add_line(const std::string& line, const std::string& where) {
         return;
     }
     ScenarioStep step;
+    step.source = where;
     if (words[0] == "at") {
         if (words.size() < 3) {
             throw UsageError(where + ": expected 'at FRAME COMMAND ...'");
@@ -175,6 +179,16 @@ std::string Scenario::summary() const {
     return text;
 }
 
+std::vector<const ScenarioStep*> Scenario::steps_after_last_frame() const {
+    std::vector<const ScenarioStep*> late;
+    for (const ScenarioStep& step : steps) {
+        if (step.frame > frames) {
+            late.push_back(&step);
+        }
+    }
+    return late;
+}
+
 Scenario read_scenario(std::istream& in, const std::string& source_name) {
     Scenario scenario;
     std::string line;
@@ -185,11 +199,20 @@ Scenario read_scenario(std::istream& in, const std::string& source_name) {
 }
 
 Scenario read_scenario_file(const std::filesystem::path& path) {
+    if (const auto fault = input_file_fault(path)) {
+        throw UsageError("cannot read the scenario file " + path.string() + ": " + *fault);
+    }
     std::ifstream in(path);
     if (!in) {
-        throw UsageError("cannot read the scenario file " + path.string());
+        throw UsageError("cannot read the scenario file " + path.string() + ": " +
+                         std::strerror(errno));
     }
-    return read_scenario(in, path.string());
+    Scenario scenario = read_scenario(in, path.string());
+    if (in.bad()) {
+        throw UsageError("cannot read the scenario file " + path.string() + ": " +
+                         std::strerror(errno));
+    }
+    return scenario;
 }
 
 } // namespace host

@@ -35,6 +35,8 @@ struct ScenarioStep {
     int y = 0;
     int repeats = 0;
     std::int32_t service_id = 0;
+    // Where the step was given, for messages: "FILE:LINE" or the option, e.g. "--var 3=10".
+    std::string source;
 };
 
 struct Scenario {
@@ -46,6 +48,8 @@ struct Scenario {
     void add_line(const std::string& line, const std::string& where);
     // A readable summary of the values set, for labels: "3=10.17 4=10 5=30".
     std::string summary() const;
+    // The steps for a panel update after the last one the scenario runs: they never happen.
+    std::vector<const ScenarioStep*> steps_after_last_frame() const;
 };
 
 Scenario read_scenario(std::istream& in, const std::string& source_name);

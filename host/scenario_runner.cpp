@@ -1,6 +1,6 @@
 #include "scenario_runner.h"
 #include "errors.h"
-#include "records_report.h"
+#include "hex_text.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -22,18 +22,6 @@ ordered_json number_json(double value) {
     return value;
 }
 
-char hex_digit(int value) {
-    return "0123456789abcdef"[value & 15];
-}
-
-std::string flags_text(std::uint32_t flags) {
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        text += hex_digit(static_cast<int>(flags >> shift));
-    }
-    return text;
-}
-
 } // namespace
 
 void TraceWriter::service(int frame, std::int32_t service_id) {
@@ -50,7 +38,7 @@ void TraceWriter::calls(int frame, const std::vector<ServiceCall>& calls) {
         ordered_json line = {{"frame", frame}, {"event", service_call_name(call.kind)}};
         switch (call.kind) {
         case ServiceCall::Kind::trigger_key_event:
-            line["id"] = call.number;
+            line["id"] = hex(call.number);
             line["value"] = call.value;
             break;
         case ServiceCall::Kind::lookup_var:
@@ -114,7 +102,7 @@ void TraceWriter::elements(int frame, const GaugeInstance& instance) {
         if (kind == ELEMENT_TYPE_STRING) {
             line["text"] = result.text;
         }
-        line["flags"] = flags_text(result.flags);
+        line["flags"] = hex(result.flags, 8);
         out_ << line.dump() << '\n';
     }
 }
@@ -129,6 +117,11 @@ void TraceWriter::named(int frame, const HostServices& services) {
 
 void ScenarioRunner::flush_calls() {
     std::vector<ServiceCall> calls = services_.take_calls();
+    for (const ServiceCall& call : calls) {
+        if (call.kind == ServiceCall::Kind::lookup_var) {
+            looked_up_.insert(call.number);
+        }
+    }
     if (trace_ != nullptr) {
         trace_->calls(frame_, calls);
     }
@@ -154,7 +147,14 @@ void ScenarioRunner::apply(const ScenarioStep& step) {
         break;
     case ScenarioStep::Kind::named:
         if (!services_.write_named(step.name, step.named_value)) {
-            throw UsageError("no module has published a named variable '" + step.name + "'");
+            std::string published;
+            for (const NamedVariable& var : services_.named_variables()) {
+                published += (published.empty() ? "" : ", ") + ("\"" + var.name + "\"");
+            }
+            throw UsageError((step.source.empty() ? "" : step.source + ": ") +
+                             "no module has published a named variable \"" + step.name + "\" (" +
+                             (published.empty() ? "none is published" : "published: " + published) +
+                             ")");
         }
         break;
     case ScenarioStep::Kind::click: {

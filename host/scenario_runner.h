@@ -7,8 +7,10 @@
 #include "host_services.h"
 #include "scenario.h"
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
+#include <set>
 
 namespace host {
 
@@ -39,13 +41,15 @@ class ScenarioRunner {
     using FrameObserver = std::function<void(int done, int total)>;
 
     // The scenario's panel updates, each after the scenario's steps for it. Throws UsageError
-    // for a write to a named variable that no module has published.
+    // for a write to a named variable that no module has published, naming those that are.
     void play(const Scenario& scenario, const FrameObserver& after_frame = {});
     // PANEL_SERVICE_PRE_KILL.
     void finish();
 
     // Panel updates run so far.
     int frames_run() const { return frame_; }
+    // The tokens the gauge has refreshed with lookup_var so far.
+    const std::set<std::uint32_t>& looked_up_tokens() const { return looked_up_; }
 
   private:
     void send(std::int32_t service_id);
@@ -56,6 +60,7 @@ class ScenarioRunner {
     HostServices& services_;
     TraceWriter* trace_;
     int frame_ = 0;
+    std::set<std::uint32_t> looked_up_;
 };
 
 } // namespace host

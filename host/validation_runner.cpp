@@ -1,7 +1,7 @@
 #include "validation_runner.h"
 #include "child_process.h"
 #include "errors.h"
-#include "text_file.h"
+#include "output_file.h"
 
 #include <algorithm>
 #include <fstream>
@@ -119,7 +119,7 @@ int run_group_for_parent(Group group, const Settings& settings,
     } catch (const std::exception& error) {
         json["error"] = error.what();
     }
-    write_file_whole(report, json.dump());
+    write_output_file(report, json.dump());
     return 0;
 }
 

@@ -1,5 +1,4 @@
 #include "command.h"
-#include "errors.h"
 #include "gauge_module.h"
 #include "module_resources.h"
 #include "records_report.h"
@@ -8,32 +7,39 @@
 
 namespace host::cli {
 
-int run_info(const Arguments& arguments) {
-    OptionReader options(arguments);
-    std::optional<std::string> module_path;
-    bool json = false;
-    while (!options.done()) {
-        if (options.take_flag("--json")) {
-            json = true;
-        } else if (auto plain = options.take_plain(); plain && !module_path) {
-            module_path = plain;
-        } else {
-            options.unknown();
+CommandRun define_info(CLI::App& command) {
+    struct Options {
+        std::vector<std::string> modules;
+        bool json = false;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_flag("--json", options->json, "print the records as JSON");
+    command.add_option("MODULE", options->modules, "the module files")
+        ->required()
+        ->check(module_file);
+    return [options] {
+        nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        for (const std::string& path : options->modules) {
+            HostServices services;
+            GaugeModule module(path, services);
+            const ModuleResources resources(module);
+            nlohmann::ordered_json records = records_json(module, resources);
+            if (!options->json) {
+                if (&path != &options->modules.front()) {
+                    std::cout << '\n';
+                }
+                print_records_table(std::cout, records);
+            } else if (options->modules.size() == 1) {
+                std::cout << records.dump(2) << '\n';
+            } else {
+                all.push_back(std::move(records));
+            }
         }
-    }
-    if (!module_path) {
-        throw UsageError("info needs a module file");
-    }
-    HostServices services;
-    GaugeModule module(*module_path, services);
-    const ModuleResources resources(module);
-    const nlohmann::ordered_json records = records_json(module, resources);
-    if (json) {
-        std::cout << records.dump(2) << '\n';
-    } else {
-        print_records_table(std::cout, records);
-    }
-    return 0;
+        if (options->json && options->modules.size() > 1) {
+            std::cout << all.dump(2) << '\n';
+        }
+        return 0;
+    };
 }
 
 } // namespace host::cli

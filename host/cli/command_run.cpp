@@ -1,59 +1,66 @@
 #include "command.h"
-#include "errors.h"
 #include "gauge_instance.h"
 #include "gauge_module.h"
+#include "output_file.h"
+#include "progress.h"
 #include "scenario_runner.h"
-#include "text_file.h"
 
-#include <iostream>
-#include <sstream>
+#include <optional>
 
 namespace host::cli {
 
-int run_run(const Arguments& arguments) {
-    OptionReader options(arguments);
-    std::optional<std::string> module_path;
-    std::optional<std::string> output;
-    std::uint32_t text_capacity = 64;
-    std::uint16_t control_word = x87_control_word_53;
-    Scenario scenario;
-    while (!options.done()) {
-        if (take_scenario_option(options, scenario)) {
-            continue;
+CommandRun define_run(CLI::App& command) {
+    struct Options {
+        std::string module;
+        std::string output = "-";
+        std::uint32_t text_capacity = 64;
+        std::uint16_t control_word = x87_control_word_53;
+        std::optional<ScenarioOptions> scenario;
+    };
+    auto options = std::make_shared<Options>();
+    command
+        .add_option("--output", options->output,
+                    "write the trace to FILE instead of standard output ('-')")
+        ->type_name("FILE");
+    add_text_capacity_option(command, options->text_capacity);
+    add_x87_precision_option(command, options->control_word);
+    options->scenario.emplace(command);
+    command.add_option("MODULE", options->module, "the module file")
+        ->required()
+        ->check(module_file);
+    command.footer(scenario_help);
+    return [options] {
+        const Scenario scenario = options->scenario->scenario();
+        warn_of_late_steps("run", scenario);
+        std::vector<std::filesystem::path> inputs = options->scenario->files();
+        inputs.emplace_back(options->module);
+        // The trace is written line by line as the gauge runs, never held whole.
+        OutputFile output(options->output, inputs);
+        std::set<std::uint32_t> read;
+        std::string gauge;
+        {
+            HostServices services;
+            services.set_x87_control_word(options->control_word);
+            GaugeModule module(options->module, services);
+            GaugeInstance instance(module, services, options->text_capacity);
+            TraceWriter trace(output.stream());
+            ScenarioRunner runner(instance, services, &trace);
+            Progress progress("run");
+            runner.start();
+            runner.play(scenario, [&](int done, int total) {
+                output.check();
+                progress.report("panel update " + std::to_string(done) + " of " +
+                                std::to_string(total));
+            });
+            runner.finish();
+            progress.finish("ran " + std::to_string(runner.frames_run()) + " panel updates");
+            read = tokens_read(module, runner);
+            gauge = module.name();
         }
-        if (auto file = options.take("--output")) {
-            output = file;
-        } else if (auto capacity = options.take("--text-capacity")) {
-            text_capacity = parse_text_capacity(*capacity);
-        } else if (auto bits = options.take("--x87-precision")) {
-            control_word = parse_x87_precision(*bits);
-        } else if (auto plain = options.take_plain(); plain && !module_path) {
-            module_path = plain;
-        } else {
-            options.unknown();
-        }
-    }
-    if (!module_path) {
-        throw UsageError("run needs a module file");
-    }
-    HostServices services;
-    services.set_x87_control_word(control_word);
-    std::ostringstream trace_text;
-    {
-        GaugeModule module(*module_path, services);
-        GaugeInstance instance(module, services, text_capacity);
-        TraceWriter trace(trace_text);
-        ScenarioRunner runner(instance, services, &trace);
-        runner.start();
-        runner.play(scenario);
-        runner.finish();
-    }
-    if (output) {
-        write_file_whole(*output, trace_text.str());
-    } else {
-        std::cout << trace_text.str();
-    }
-    return 0;
+        output.commit();
+        warn_of_unread_variables("run", scenario, gauge, read);
+        return 0;
+    };
 }
 
 } // namespace host::cli

@@ -1,5 +1,6 @@
 #include "command.h"
 #include "errors.h"
+#include "input_file.h"
 #include "page_server.h"
 #include "served_panel.h"
 #include "validation_runner.h"
@@ -8,7 +9,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -51,41 +51,21 @@ bool loopback(const std::string& address) {
     return address == "127.0.0.1" || address == "localhost" || address == "::1";
 }
 
-} // namespace
-
-int run_serve(const Arguments& arguments) {
-    OptionReader options(arguments);
+// The modules to serve: each file named, every module in each directory named, or with none
+// named every gauge module built beside the program.
+std::vector<std::filesystem::path> gauge_modules(const std::vector<std::string>& paths) {
     std::vector<std::filesystem::path> modules;
-    serve::PanelOptions panel_options;
-    std::string address = "127.0.0.1";
-    int port = 8080;
-    while (!options.done()) {
-        if (auto value = options.take("--port")) {
-            port = parse_count(*value, "--port", 0, 65535);
-        } else if (auto value = options.take("--bind")) {
-            address = *value;
-        } else if (auto value = options.take("--scale")) {
-            panel_options.scale = parse_scale(*value);
-        } else if (auto value = options.take("--rate")) {
-            panel_options.rate =
-                parse_count(*value, "--rate", serve::lowest_rate, serve::highest_rate);
-        } else if (auto capacity = options.take("--text-capacity")) {
-            panel_options.text_capacity = parse_text_capacity(*capacity);
-        } else if (auto plain = options.take_plain()) {
-            const std::filesystem::path path(*plain);
-            if (std::filesystem::is_directory(path)) {
-                const std::vector<std::filesystem::path> found = validation::modules_in(path);
-                if (found.empty()) {
-                    throw UsageError("no gauge modules in " + path.string());
-                }
-                std::ranges::copy(found, std::back_inserter(modules));
-            } else if (std::filesystem::exists(path)) {
-                modules.push_back(path);
-            } else {
-                throw UsageError("no such module file: " + path.string());
+    for (const std::string& path : paths) {
+        if (!input_directory_fault(path)) {
+            const std::vector<std::filesystem::path> found = validation::modules_in(path);
+            if (found.empty()) {
+                throw UsageError("no gauge modules in " + path);
             }
+            modules.insert(modules.end(), found.begin(), found.end());
+        } else if (const auto fault = input_file_fault(path)) {
+            throw UsageError("cannot load the module " + path + ": " + *fault);
         } else {
-            options.unknown();
+            modules.emplace_back(path);
         }
     }
     if (modules.empty()) {
@@ -95,7 +75,11 @@ int run_serve(const Arguments& arguments) {
             throw UsageError("no gauge modules in " + built.string() + "; name the modules");
         }
     }
+    return modules;
+}
 
+int serve_modules(const std::vector<std::filesystem::path>& modules,
+                  const serve::PanelOptions& panel_options, const std::string& address, int port) {
     const StopSignals stop_signals;
     bool served = true;
     {
@@ -136,6 +120,51 @@ int run_serve(const Arguments& arguments) {
     }
     std::cout << "panelhost serve: stopped" << std::endl;
     return 0;
+}
+
+} // namespace
+
+CommandRun define_serve(CLI::App& command) {
+    struct Options {
+        std::vector<std::string> paths;
+        serve::PanelOptions panel;
+        std::string address = "127.0.0.1";
+        int port = 8080;
+    };
+    auto options = std::make_shared<Options>();
+    command
+        .add_option("--port", options->port,
+                    "the port to serve on (default 8080; 0 picks a free one)")
+        ->type_name("N")
+        ->check(whole_number(0, 65535));
+    command
+        .add_option("--bind", options->address,
+                    "the address to serve on (default 127.0.0.1: this machine\n"
+                    "only; any other lets other machines work the gauges)")
+        ->type_name("ADDRESS")
+        ->check(CLI::Validator(
+            [](const std::string& address) -> std::string {
+                return address.empty() ? "needs an address, such as 127.0.0.1 or 0.0.0.0" : "";
+            },
+            ""));
+    add_scale_option(command, options->panel.scale,
+                     "draw at 1, 2 or 3 times the gauges' size (default 2)");
+    command
+        .add_option("--rate", options->panel.rate,
+                    "panel updates a second each gauge starts with, " +
+                        std::to_string(serve::lowest_rate) + " to " +
+                        std::to_string(serve::highest_rate) + " (default " +
+                        std::to_string(options->panel.rate) + ")")
+        ->type_name("N")
+        ->check(whole_number(serve::lowest_rate, serve::highest_rate));
+    add_text_capacity_option(command, options->panel.text_capacity);
+    command.add_option("MODULE|DIRECTORY", options->paths,
+                       "module files, and directories of modules (default: every\n"
+                       "gauge module built beside the program)");
+    return [options] {
+        return serve_modules(gauge_modules(options->paths), options->panel, options->address,
+                             options->port);
+    };
 }
 
 } // namespace host::cli

@@ -5,12 +5,14 @@
 #include "gauge_instance.h"
 #include "gauge_module.h"
 #include "gauge_renderer.h"
+#include "input_file.h"
 #include "module_resources.h"
+#include "output_file.h"
 #include "progress.h"
 #include "scenario_runner.h"
-#include "text_file.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace host::cli {
 
@@ -29,11 +31,16 @@ CellRequest parse_cell(const std::string& text) {
     if (colon != std::string::npos && colon > 0 && colon + 1 < text.size()) {
         cell.module = text.substr(0, colon);
         cell.scenario_file = text.substr(colon + 1);
-        cell.scenario = read_scenario_file(*cell.scenario_file);
     } else if (colon != std::string::npos) {
         throw UsageError("a cell is MODULE or MODULE:SCENARIO_FILE, not '" + text + "'");
     } else {
         cell.module = text;
+    }
+    if (const auto fault = input_file_fault(cell.module)) {
+        throw UsageError("cannot load the module " + cell.module + ": " + *fault);
+    }
+    if (cell.scenario_file) {
+        cell.scenario = read_scenario_file(*cell.scenario_file);
     }
     return cell;
 }
@@ -63,53 +70,60 @@ SheetCell draw_cell(const CellRequest& request, int scale, std::uint32_t text_ca
     runner.finish();
     const std::string summary = request.scenario.summary();
     cell.lines = {scenario_label(request), summary.empty() ? "no values set" : summary};
+    warn_of_unread_variables("sheet", request.scenario, module.name(), tokens_read(module, runner));
     return cell;
 }
 
 } // namespace
 
-int run_sheet(const Arguments& arguments) {
-    OptionReader options(arguments);
-    std::optional<std::string> output;
-    std::uint32_t text_capacity = 64;
-    int scale = 1;
-    int columns = 0;
-    std::vector<CellRequest> requests;
-    while (!options.done()) {
-        if (auto file = options.take("--output")) {
-            output = file;
-        } else if (auto value = options.take("--scale")) {
-            scale = parse_scale(*value);
-        } else if (auto value = options.take("--columns")) {
-            columns = parse_count(*value, "--columns", 1, 64);
-        } else if (auto capacity = options.take("--text-capacity")) {
-            text_capacity = parse_text_capacity(*capacity);
-        } else if (auto plain = options.take_plain()) {
-            requests.push_back(parse_cell(*plain));
-        } else {
-            options.unknown();
+CommandRun define_sheet(CLI::App& command) {
+    struct Options {
+        std::vector<std::string> cells;
+        std::string output;
+        std::uint32_t text_capacity = 64;
+        int scale = 1;
+        int columns = 0;
+    };
+    auto options = std::make_shared<Options>();
+    command.add_option("--output", options->output, "the picture to write")
+        ->type_name("FILE.png")
+        ->required();
+    add_scale_option(command, options->scale,
+                     "draw at 1, 2 or 3 times the gauges' size (default 1)");
+    command.add_option("--columns", options->columns, "cells in a row (default: up to 4)")
+        ->type_name("N")
+        ->check(whole_number(1, 64));
+    add_text_capacity_option(command, options->text_capacity);
+    command.add_option("CELL", options->cells, "MODULE or MODULE:SCENARIO_FILE")->required();
+    return [options] {
+        std::vector<CellRequest> requests;
+        std::vector<std::filesystem::path> inputs;
+        for (const std::string& text : options->cells) {
+            const CellRequest& cell = requests.emplace_back(parse_cell(text));
+            inputs.emplace_back(cell.module);
+            if (cell.scenario_file) {
+                inputs.emplace_back(*cell.scenario_file);
+                warn_of_late_steps("sheet", cell.scenario);
+            }
         }
-    }
-    if (requests.empty()) {
-        throw UsageError("sheet needs at least one MODULE or MODULE:SCENARIO_FILE");
-    }
-    if (!output) {
-        throw UsageError("sheet needs --output FILE.png");
-    }
-    check_output_directory(*output);
+        check_output_path(options->output, inputs);
 
-    FontLibrary fonts(find_font_config());
-    Progress progress("sheet");
-    std::vector<SheetCell> cells;
-    for (const CellRequest& request : requests) {
-        progress.report("drawing " + std::to_string(cells.size() + 1) + " of " +
-                        std::to_string(requests.size()) + ": " + request.module + " (" +
-                        scenario_label(request) + ")");
-        cells.push_back(draw_cell(request, scale, text_capacity, fonts));
-    }
-    write_file_whole(*output, contact_sheet(cells, scale, columns, fonts).png());
-    progress.finish("wrote " + *output + " with " + std::to_string(cells.size()) + " pictures");
-    return 0;
+        FontLibrary fonts(find_font_config());
+        Progress progress("sheet");
+        std::vector<SheetCell> cells;
+        for (const CellRequest& request : requests) {
+            progress.report("drawing " + std::to_string(cells.size() + 1) + " of " +
+                            std::to_string(requests.size()) + ": " + request.module + " (" +
+                            scenario_label(request) + ")");
+            cells.push_back(draw_cell(request, options->scale, options->text_capacity, fonts));
+        }
+        write_output_file(options->output,
+                          contact_sheet(cells, options->scale, options->columns, fonts).png(),
+                          inputs);
+        progress.finish("wrote " + options->output + " with " + std::to_string(cells.size()) +
+                        " pictures");
+        return 0;
+    };
 }
 
 } // namespace host::cli

@@ -1,10 +1,12 @@
 #include "child_process.h"
 #include "command.h"
 #include "errors.h"
-#include "text_file.h"
+#include "loaded_module.h"
+#include "output_file.h"
 #include "validation_runner.h"
 
 #include <iostream>
+#include <limits>
 
 namespace host::cli {
 
@@ -47,52 +49,33 @@ std::filesystem::path default_sound_doubles() {
     return this_program().parent_path() / "sound";
 }
 
-} // namespace
-
-int run_validate(const Arguments& arguments) {
-    OptionReader options(arguments);
-    Settings settings{.level = level(strictest_level), .sound_doubles = default_sound_doubles()};
-    std::vector<std::filesystem::path> modules;
-    std::vector<Group> which;
-    std::optional<std::filesystem::path> json_output;
-    std::optional<std::filesystem::path> child_report;
+struct ValidateOptions {
+    Settings settings{.level = validation::level(strictest_level),
+                      .sound_doubles = default_sound_doubles()};
+    int level_number = strictest_level;
+    std::vector<std::string> modules;
+    std::vector<std::string> groups;
+    std::string json_output;
+    std::string child_report;
+    std::string directory;
     bool all = false;
-    std::optional<std::filesystem::path> directory;
-    while (!options.done()) {
-        if (auto value = options.take("--level")) {
-            settings.level = level(parse_count(*value, "--level", 1, strictest_level));
-        } else if (auto group = options.take("--group")) {
-            const GroupInfo* info = find_group(*group);
-            if (info == nullptr) {
-                throw UsageError("unknown group '" + *group + "'");
-            }
-            which.push_back(info->group);
-        } else if (auto seed = options.take("--seed")) {
-            settings.seed = static_cast<std::uint64_t>(
-                parse_count(*seed, "--seed", 0, std::numeric_limits<int>::max()));
-        } else if (auto doubles = options.take("--sound-doubles")) {
-            settings.sound_doubles = *doubles;
-        } else if (auto file = options.take("--json")) {
-            check_output_directory(*file);
-            json_output = *file;
-        } else if (auto report = options.take("--child-report")) {
-            child_report = *report;
-        } else if (auto dir = options.take("--modules-in")) {
-            directory = *dir;
-        } else if (options.take_flag("--all")) {
-            all = true;
-        } else if (auto plain = options.take_plain()) {
-            modules.emplace_back(*plain);
-        } else {
-            options.unknown();
-        }
+};
+
+int validate(ValidateOptions& options) {
+    Settings& settings = options.settings;
+    settings.level = level(options.level_number);
+    std::vector<std::filesystem::path> modules(options.modules.begin(), options.modules.end());
+    std::vector<Group> which;
+    for (const std::string& name : options.groups) {
+        which.push_back(find_group(name)->group);
     }
-    if (all || directory) {
-        const std::vector<std::filesystem::path> found =
-            modules_in(directory.value_or(built_modules_directory()));
+    if (options.all || !options.directory.empty()) {
+        const std::filesystem::path directory = options.directory.empty()
+                                                    ? built_modules_directory()
+                                                    : std::filesystem::path(options.directory);
+        const std::vector<std::filesystem::path> found = modules_in(directory);
         if (found.empty()) {
-            throw UsageError("no built modules in " +
-                             directory.value_or(built_modules_directory()).string());
+            throw UsageError("no built modules in " + directory.string());
         }
         modules.insert(modules.end(), found.begin(), found.end());
     }
@@ -100,12 +83,19 @@ int run_validate(const Arguments& arguments) {
         throw UsageError("validate needs a module file, --all or --modules-in DIR");
     }
 
-    if (child_report) {
+    if (!options.child_report.empty()) {
         if (which.size() != 1 || modules.size() != 1) {
             throw UsageError("--child-report takes one --group and one module");
         }
         settings.module = modules.front();
-        return run_group_for_parent(which.front(), settings, *child_report);
+        return run_group_for_parent(which.front(), settings, options.child_report);
+    }
+    if (!options.json_output.empty()) {
+        check_output_path(options.json_output, modules);
+    }
+    // A file that cannot be a module is refused once, not by each group.
+    for (const std::filesystem::path& module : modules) {
+        check_module_file(module);
     }
 
     if (!std::filesystem::is_directory(settings.sound_doubles / "present") ||
@@ -137,13 +127,58 @@ int run_validate(const Arguments& arguments) {
             failed += group.passed() ? 0 : 1;
         }
     }
-    if (json_output) {
-        write_file_whole(*json_output, report_json(outcomes, settings.level).dump(2) + "\n");
+    if (!options.json_output.empty()) {
+        write_output_file(options.json_output, report_json(outcomes, settings.level).dump(2) + "\n",
+                          modules);
     }
     std::cout << "validate: " << outcomes.size() << " modules, " << checks << " checks at level "
               << settings.level.number << ": "
               << (failed == 0 ? "all passed" : std::to_string(failed) + " groups FAILED") << '\n';
     return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+CommandRun define_validate(CLI::App& command) {
+    auto options = std::make_shared<ValidateOptions>();
+    ValidateOptions& o = *options;
+    command
+        .add_option("--level", o.level_number,
+                    "1 quick, 2 thorough, 3 strictest (default): hundreds of\n"
+                    "cycles, every pixel clicked, buffers up to 330 bytes")
+        ->type_name("N")
+        ->check(whole_number(1, strictest_level));
+    command.add_option("--group", o.groups, "run only this group; may be given more than once")
+        ->type_name("NAME")
+        ->check(CLI::Validator(
+            [](const std::string& name) -> std::string {
+                return find_group(name) == nullptr ? "unknown group '" + name + "'" : "";
+            },
+            ""));
+    command.add_flag("--all", o.all, "every module built beside this program (../gauges)");
+    command
+        .add_option("--modules-in", o.directory,
+                    "every module in DIR and below (on Linux also 32-bit DLLs)")
+        ->type_name("DIR")
+        ->check(existing_directory);
+    command.add_option("--seed", o.settings.seed, "seed of the random inputs (default 1)")
+        ->type_name("N")
+        ->check(whole_number(0, std::numeric_limits<int>::max()));
+    command
+        .add_option("--sound-doubles", o.settings.sound_doubles,
+                    "where the \"GaugeSound\" test doubles are (default: sound/\n"
+                    "beside this program)")
+        ->type_name("DIR")
+        ->check(existing_directory);
+    command.add_option("--json", o.json_output, "also write the whole report as JSON")
+        ->type_name("FILE");
+    command
+        .add_option("--child-report", o.child_report,
+                    "(used by validate itself) run one group in this process\n"
+                    "and write its report to FILE")
+        ->type_name("FILE");
+    command.add_option("MODULE", o.modules, "the module files")->check(module_file);
+    return [options] { return validate(*options); };
 }
 
 } // namespace host::cli

@@ -47,7 +47,7 @@ endif()
 expect_said("crashing module" "${output}" "before reporting" "points clicked")
 
 validate(result output --level 1 no_such_module.so)
-expect_said("missing module" "${output}" "cannot load the module")
+expect_said("missing module" "${output}" "cannot load the module no_such_module.so")
 
 validate(result output --group no_such_group ${GOOD})
 if(NOT result EQUAL 2)
