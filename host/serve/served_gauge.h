@@ -10,8 +10,8 @@
 #include "gauge_instance.h"
 #include "host_services.h"
 #include "host_variable_table.h"
-#include "served_module.h"
 #include "panel_builder_table.h"
+#include "served_module.h"
 
 #include <nlohmann/json.hpp>
 
