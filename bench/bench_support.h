@@ -115,7 +115,9 @@ template <class Body> void guarded(benchmark::State& state, Body body) {
 void register_update_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_text_benchmarks();
 void register_render_benchmarks(const std::vector<GaugeFiles>& gauges);
-void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges);
+// `prefix` names the group, "emulated/" for the DLLs on the emulator.
+void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges,
+                                   const std::string& prefix = "");
 void register_trace_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
                                   const std::vector<GaugeFiles>& dlls);

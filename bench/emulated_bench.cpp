@@ -31,22 +31,6 @@ void update_and_frame(benchmark::State& state, const GaugeFiles& gauge) {
     });
 }
 
-void lifecycle(benchmark::State& state, const GaugeFiles& gauge) {
-    guarded(state, [&] {
-        const SoundModulePresent sound_module;
-        host::HostServices services;
-        for (auto _ : state) {
-            host::GaugeModule module(gauge.module, services);
-            host::GaugeInstance instance(module, services);
-            instance.install();
-            instance.initialize();
-            instance.frame();
-            instance.kill();
-            services.take_calls();
-        }
-    });
-}
-
 } // namespace
 
 void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
@@ -64,9 +48,8 @@ void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
         benchmark::RegisterBenchmark((prefix + "frame/" + dll.name + "/dll").c_str(),
                                      update_and_frame, dll)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((prefix + "lifecycle/" + dll.name).c_str(), lifecycle, dll)
-            ->Unit(benchmark::kMicrosecond);
     }
+    register_lifecycle_benchmarks(dlls, "emulated/");
 }
 
 } // namespace bench

@@ -24,9 +24,10 @@ void lifecycle(benchmark::State& state, const GaugeFiles& gauge) {
 
 } // namespace
 
-void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges) {
+void register_lifecycle_benchmarks(const std::vector<GaugeFiles>& gauges,
+                                   const std::string& prefix) {
     for (const GaugeFiles& gauge : gauges) {
-        benchmark::RegisterBenchmark(("lifecycle/" + gauge.name).c_str(), lifecycle, gauge)
+        benchmark::RegisterBenchmark((prefix + "lifecycle/" + gauge.name).c_str(), lifecycle, gauge)
             ->Unit(benchmark::kMicrosecond);
     }
 }
