@@ -91,7 +91,7 @@ dist() {
 }
 
 # The benchmarks of the optimised native build: build/bench.json (Google Benchmark's JSON, three
-# repetitions of each) and build/bench.md (its tables, as in the README).
+# repetitions of each) and build/bench.md (its tables, as in docs/performance.md).
 bench() {
     say "building native, and the DLLs the benchmarks run on the emulator"
     cmake --preset native >/dev/null

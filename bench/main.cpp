@@ -1,7 +1,7 @@
 // gauge_bench: benchmarks of the gauges as the stand-in host drives them, of its renderer and
 // of the live page's drawing.
 // Takes Google Benchmark's options (--help lists them); scripts/bench-report turns the JSON
-// that --benchmark_out writes into the README's tables.
+// that --benchmark_out writes into the tables of docs/performance.md.
 #include "bench_support.h"
 
 #include <exception>

@@ -44,7 +44,7 @@ std::string token_list(const std::set<std::uint32_t>& tokens) {
 
 } // namespace
 
-ServedGauge::ServedGauge(std::unique_ptr<LoadedModule> loaded, HostServices& services,
+ServedGauge::ServedGauge(std::unique_ptr<ServedModule> loaded, HostServices& services,
                          GaugeDrawing& drawing, std::string_view readme,
                          std::uint32_t text_capacity, GaugeRun run, int generation)
     : loaded_(std::move(loaded)), services_(services), drawing_(drawing),

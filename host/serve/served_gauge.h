@@ -10,8 +10,8 @@
 #include "gauge_instance.h"
 #include "host_services.h"
 #include "host_variable_table.h"
-#include "loaded_module.h"
 #include "panel_builder_table.h"
+#include "served_module.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +58,7 @@ class ServedGauge {
     // its gauge and runs one panel update, in which the gauge looks up its global variables.
     // `generation` numbers the loads of the gauge's file. The roles of its variables are read
     // from `readme`'s panel-builder table of the gauge.
-    ServedGauge(std::unique_ptr<LoadedModule> loaded, HostServices& services, GaugeDrawing& drawing,
+    ServedGauge(std::unique_ptr<ServedModule> loaded, HostServices& services, GaugeDrawing& drawing,
                 std::string_view readme, std::uint32_t text_capacity, GaugeRun run, int generation);
     // Lets the drawing go of the renderer and kills the gauge; the module is unloaded after it.
     ~ServedGauge();
@@ -110,7 +110,7 @@ class ServedGauge {
     // The README's role of a variable the gauge reads, null when the README gives none.
     const VariableRole* role_of(std::uint32_t token) const;
 
-    std::unique_ptr<LoadedModule> loaded_;
+    std::unique_ptr<ServedModule> loaded_;
     HostServices& services_;
     GaugeDrawing& drawing_;
     GaugeInstance instance_;

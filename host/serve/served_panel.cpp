@@ -62,7 +62,7 @@ void ServedPanel::load(Slot& slot, std::optional<FileIdentity> identity) {
             ++gauge_list_version_;
         }
     };
-    std::unique_ptr<LoadedModule> loaded;
+    std::unique_ptr<ServedModule> loaded;
     try {
         loaded = load_module(slot.file, services_, fonts_);
     } catch (const std::exception& error) {

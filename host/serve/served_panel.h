@@ -9,9 +9,9 @@
 #include "font_library.h"
 #include "gauge_drawing.h"
 #include "host_services.h"
-#include "loaded_module.h"
 #include "request_error.h"
 #include "served_gauge.h"
+#include "served_module.h"
 
 #include <nlohmann/json.hpp>
 

@@ -51,8 +51,8 @@ class PrivateCopy {
     std::filesystem::path path_;
 };
 
-struct LoadedModule {
-    LoadedModule(const std::filesystem::path& file, std::unique_ptr<PrivateCopy> copy,
+struct ServedModule {
+    ServedModule(const std::filesystem::path& file, std::unique_ptr<PrivateCopy> copy,
                  HostServices& services, FontLibrary& fonts);
 
     std::filesystem::path file; // the file as named to the server
@@ -64,7 +64,7 @@ struct LoadedModule {
 
 // Loads `file` through a private copy. Throws LoadError naming `file` (not the copy) and the
 // fault for a module that cannot be used.
-std::unique_ptr<LoadedModule> load_module(const std::filesystem::path& file, HostServices& services,
+std::unique_ptr<ServedModule> load_module(const std::filesystem::path& file, HostServices& services,
                                           FontLibrary& fonts);
 
 } // namespace host::serve

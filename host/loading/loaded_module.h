@@ -9,6 +9,7 @@
 #include "host_services.h"
 #include "module_records.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace host {
+
+// The bytes behind the stated capacity of every text buffer the host supplies to a text
+// element, filled with a guard pattern so that a write past the capacity is seen. A backend that
+// copies a buffer in and out of a module's memory copies them with it.
+inline constexpr std::size_t text_buffer_guard_size = 32;
 
 class LoadedModule {
   public:

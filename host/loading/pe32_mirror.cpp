@@ -1,6 +1,5 @@
 #include "pe32_mirror.h"
 #include "errors.h"
-#include "gauge_instance.h"
 #include "pe32_module.h"
 
 #include <cstring>

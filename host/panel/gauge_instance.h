@@ -17,10 +17,6 @@ namespace host {
 
 const char* service_name(std::int32_t service_id);
 
-// The bytes behind the stated capacity of every text buffer the host supplies, filled with a
-// guard pattern so that a write past the capacity is seen.
-inline constexpr std::size_t text_buffer_guard_size = 32;
-
 // What an element's update callbacks returned at the last update.
 struct ElementResult {
     // needle, icon: {value}; slider, moving image: {x, y}; sprite: {x, y, turn}; text: {0.0}
