@@ -232,13 +232,13 @@ std::string encode(const std::u16string& text, std::uint32_t code_page, bool& de
 }
 
 // msvcrt spells an exponent with at least three digits, and infinities and NaNs its own way.
-std::string msvcrt_floating(const std::string& spec, char conversion, double value) {
+std::string msvcrt_floating(const std::string& directive, char conversion, double value) {
     if (!std::isfinite(value)) {
         const std::string sign = std::signbit(value) ? "-" : "";
         return sign + (std::isinf(value) ? "1.#INF" : std::signbit(value) ? "1.#IND" : "1.#QNAN");
     }
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     std::string text = buffer;
     if (conversion != 'f' && conversion != 'F') {
         const std::size_t e = text.find_first_of("eE");
@@ -857,24 +857,24 @@ std::string Runtime::format(const HostCall& call, std::uint32_t format_address,
             out.push_back(format[i]);
             continue;
         }
-        std::string spec = "%";
+        std::string directive = "%";
         ++i;
         while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr) {
-            spec.push_back(format[i++]);
+            directive.push_back(format[i++]);
         }
         const auto number = [&] {
             if (i < format.size() && format[i] == '*') {
                 ++i;
-                spec += std::to_string(static_cast<std::int32_t>(next32()));
+                directive += std::to_string(static_cast<std::int32_t>(next32()));
                 return;
             }
             while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) {
-                spec.push_back(format[i++]);
+                directive.push_back(format[i++]);
             }
         };
         number();
         if (i < format.size() && format[i] == '.') {
-            spec.push_back(format[i++]);
+            directive.push_back(format[i++]);
             number();
         }
         bool wide = false;
@@ -903,12 +903,12 @@ std::string Runtime::format(const HostCall& call, std::uint32_t format_address,
                 value = static_cast<std::uint64_t>(
                     static_cast<std::int64_t>(static_cast<std::int32_t>(value)));
             }
-            std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), value);
+            std::snprintf(buffer, sizeof buffer, (directive + "ll" + conversion).c_str(), value);
             out += buffer;
             break;
         }
         case 'c':
-            std::snprintf(buffer, sizeof buffer, (spec + 'c').c_str(),
+            std::snprintf(buffer, sizeof buffer, (directive + 'c').c_str(),
                           static_cast<int>(next32() & 0xFF));
             out += buffer;
             break;
@@ -916,7 +916,7 @@ std::string Runtime::format(const HostCall& call, std::uint32_t format_address,
             const std::uint32_t address = next32();
             const std::string text =
                 address == 0 ? "(null)" : text_at(call, address, "a text to print");
-            std::snprintf(buffer, sizeof buffer, (spec + 's').c_str(), text.c_str());
+            std::snprintf(buffer, sizeof buffer, (directive + 's').c_str(), text.c_str());
             out += buffer;
             break;
         }
@@ -935,14 +935,14 @@ std::string Runtime::format(const HostCall& call, std::uint32_t format_address,
             const std::uint64_t bits = std::uint64_t{high} << 32 | low;
             double value = 0;
             std::memcpy(&value, &bits, sizeof value);
-            out += msvcrt_floating(spec + conversion, conversion, value);
+            out += msvcrt_floating(directive + conversion, conversion, value);
             break;
         }
         case '%':
             out.push_back('%');
             break;
         default:
-            out += spec;
+            out += directive;
             out.push_back(conversion);
             break;
         }
