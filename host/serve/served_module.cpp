@@ -58,17 +58,16 @@ PrivateCopy::~PrivateCopy() {
     std::filesystem::remove_all(directory_, error);
 }
 
-ServedModule::ServedModule(const std::filesystem::path& file, std::unique_ptr<PrivateCopy> copy,
+ServedModule::ServedModule(const std::filesystem::path& file, const std::filesystem::path& copy,
                            HostServices& services, FontLibrary& fonts)
-    : file(file), copy(std::move(copy)), module(this->copy->path(), services), resources(module),
-      renderer(module, resources, fonts) {}
+    : file(file), module(copy, services), resources(module), renderer(module, resources, fonts) {}
 
 std::unique_ptr<ServedModule> load_module(const std::filesystem::path& file, HostServices& services,
                                           FontLibrary& fonts) {
-    auto copy = std::make_unique<PrivateCopy>(file);
-    const std::string copied = copy->path().string();
+    const PrivateCopy copy(file);
+    const std::string copied = copy.path().string();
     try {
-        return std::make_unique<ServedModule>(file, std::move(copy), services, fonts);
+        return std::make_unique<ServedModule>(file, copy.path(), services, fonts);
     } catch (const LoadError& error) {
         // The faults found in the copy are the file's own.
         throw LoadError(replace_all(error.what(), copied, file.string()));

@@ -1,7 +1,9 @@
 // A module file loaded for the live page, ready to be run: a private copy of the file, loaded and
 // checked, its bitmaps read and its renderer prepared. The page runs the copy, so that a build
 // may replace the file while its gauge runs, and the server can load the new file beside the old
-// one to check it before letting the old one go.
+// one to check it before letting the old one go. The copy is removed as soon as it is loaded:
+// the module stays mapped (or, for a DLL on the emulator, read) without its file, and a server
+// that is killed leaves no copies behind.
 #pragma once
 
 #include "font_library.h"
@@ -52,11 +54,11 @@ class PrivateCopy {
 };
 
 struct ServedModule {
-    ServedModule(const std::filesystem::path& file, std::unique_ptr<PrivateCopy> copy,
+    // Loads the module from `copy`, a private copy of `file`.
+    ServedModule(const std::filesystem::path& file, const std::filesystem::path& copy,
                  HostServices& services, FontLibrary& fonts);
 
     std::filesystem::path file; // the file as named to the server
-    std::unique_ptr<PrivateCopy> copy;
     GaugeModule module;
     ModuleResources resources;
     GaugeRenderer renderer;

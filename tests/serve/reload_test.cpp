@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,53 @@ TEST(ServedFiles, AReplacedFileIsReloadedKeepingTheHostAndThePage) {
     ASSERT_TRUE(eventually([&] { return panel.state(fixture)["module"]["generation"] == 3; }));
     EXPECT_EQ(panel.state(fixture)["module"]["refused"], nullptr);
     EXPECT_EQ(tooltip(panel), "Fixture");
+}
+
+// Points the temporary directory at a directory of its own while it lives.
+class TemporaryDirectoryOfItsOwn {
+  public:
+    TemporaryDirectoryOfItsOwn()
+        : old_(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : ""),
+          path_(fs::temp_directory_path() / ("reload_test_tmp_" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        setenv("TMPDIR", path_.c_str(), 1);
+    }
+    ~TemporaryDirectoryOfItsOwn() {
+        if (old_.empty()) {
+            unsetenv("TMPDIR");
+        } else {
+            setenv("TMPDIR", old_.c_str(), 1);
+        }
+        fs::remove_all(path_);
+    }
+    TemporaryDirectoryOfItsOwn(const TemporaryDirectoryOfItsOwn&) = delete;
+    TemporaryDirectoryOfItsOwn& operator=(const TemporaryDirectoryOfItsOwn&) = delete;
+
+    bool empty() const { return fs::is_empty(path_); }
+
+  private:
+    std::string old_;
+    fs::path path_;
+};
+
+// The private copies a served gauge runs from are gone as soon as they are loaded, so that a
+// server that is killed leaves none behind; the gauges run on without them.
+TEST(ServedFiles, NoCopyOfAServedFileIsLeftOnDisk) {
+    const ModuleDirectory directory;
+    const fs::path file = directory.build("skeleton_fixture.so", SKELETON_FIXTURE);
+    const fs::path clock = directory.build("QX_Classic_Timepiece.so", MODULE_QX_Classic_Timepiece);
+    const TemporaryDirectoryOfItsOwn temporary;
+    {
+        ServedPanel panel({file, clock}, quick_watch());
+        EXPECT_TRUE(temporary.empty());
+        directory.build("skeleton_fixture.so", SKELETON_FIXTURE_EDITED);
+        ASSERT_TRUE(eventually([&] { return panel.state(fixture)["module"]["generation"] == 2; }));
+        EXPECT_TRUE(temporary.empty()) << "after a reload";
+        const int frame = panel.state(fixture)["frame"];
+        EXPECT_TRUE(eventually([&] { return panel.state(fixture)["frame"] > frame; }));
+        EXPECT_EQ(tooltip(panel), "Fixture, edited");
+    }
 }
 
 TEST(ServedFiles, AReloadedFileMustHoldTheSameGauge) {
