@@ -176,26 +176,23 @@ TEST(ServedFiles, AReplacedFileIsReloadedKeepingTheHostAndThePage) {
     EXPECT_EQ(tooltip(panel), "Fixture");
 }
 
-// Points the temporary directory at a directory of its own while it lives.
-class TemporaryDirectoryOfItsOwn {
+// Points the temporary directory at `path`, made empty, while it lives.
+class TemporaryDirectoryAt {
   public:
-    TemporaryDirectoryOfItsOwn()
-        : old_(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : ""),
-          path_(fs::temp_directory_path() / ("reload_test_tmp_" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
+    explicit TemporaryDirectoryAt(const fs::path& path)
+        : old_(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : ""), path_(path) {
         fs::create_directories(path_);
         setenv("TMPDIR", path_.c_str(), 1);
     }
-    ~TemporaryDirectoryOfItsOwn() {
+    ~TemporaryDirectoryAt() {
         if (old_.empty()) {
             unsetenv("TMPDIR");
         } else {
             setenv("TMPDIR", old_.c_str(), 1);
         }
-        fs::remove_all(path_);
     }
-    TemporaryDirectoryOfItsOwn(const TemporaryDirectoryOfItsOwn&) = delete;
-    TemporaryDirectoryOfItsOwn& operator=(const TemporaryDirectoryOfItsOwn&) = delete;
+    TemporaryDirectoryAt(const TemporaryDirectoryAt&) = delete;
+    TemporaryDirectoryAt& operator=(const TemporaryDirectoryAt&) = delete;
 
     bool empty() const { return fs::is_empty(path_); }
 
@@ -210,17 +207,15 @@ TEST(ServedFiles, NoCopyOfAServedFileIsLeftOnDisk) {
     const ModuleDirectory directory;
     const fs::path file = directory.build("skeleton_fixture.so", SKELETON_FIXTURE);
     const fs::path clock = directory.build("QX_Classic_Timepiece.so", MODULE_QX_Classic_Timepiece);
-    const TemporaryDirectoryOfItsOwn temporary;
-    {
-        ServedPanel panel({file, clock}, quick_watch());
-        EXPECT_TRUE(temporary.empty());
-        directory.build("skeleton_fixture.so", SKELETON_FIXTURE_EDITED);
-        ASSERT_TRUE(eventually([&] { return panel.state(fixture)["module"]["generation"] == 2; }));
-        EXPECT_TRUE(temporary.empty()) << "after a reload";
-        const int frame = panel.state(fixture)["frame"];
-        EXPECT_TRUE(eventually([&] { return panel.state(fixture)["frame"] > frame; }));
-        EXPECT_EQ(tooltip(panel), "Fixture, edited");
-    }
+    const TemporaryDirectoryAt temporary(directory.file("tmp"));
+    ServedPanel panel({file, clock}, quick_watch());
+    EXPECT_TRUE(temporary.empty());
+    directory.build("skeleton_fixture.so", SKELETON_FIXTURE_EDITED);
+    ASSERT_TRUE(eventually([&] { return panel.state(fixture)["module"]["generation"] == 2; }));
+    EXPECT_TRUE(temporary.empty()) << "after a reload";
+    const int frame = panel.state(fixture)["frame"];
+    EXPECT_TRUE(eventually([&] { return panel.state(fixture)["frame"] > frame; }));
+    EXPECT_EQ(tooltip(panel), "Fixture, edited");
 }
 
 TEST(ServedFiles, AReloadedFileMustHoldTheSameGauge) {
