@@ -83,16 +83,6 @@ std::string section_name(const std::uint8_t* raw) {
     return name;
 }
 
-std::string hex(std::uint64_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + text;
-}
-
 bool within_image(const Headers& headers, std::uint64_t rva, std::uint64_t size) {
     return rva <= headers.image_size && size <= headers.image_size - rva;
 }

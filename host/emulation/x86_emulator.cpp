@@ -1,4 +1,5 @@
 #include "x86_emulator.h"
+#include "hex_text.h"
 
 #include <unicorn/unicorn.h>
 
@@ -36,15 +37,6 @@ constexpr SavedRegister saved_registers[] = {
     {"EDI", UC_X86_REG_EDI, 0xD1D1D1D2},
     {"EBP", UC_X86_REG_EBP, 0xE0E0E0E1},
 };
-
-std::string hex(std::uint64_t value, int digits = 8) {
-    static const char table[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) {
-        text[static_cast<std::size_t>(i)] = table[value & 0xF];
-    }
-    return "0x" + text;
-}
 
 const char* exception_name(std::uint32_t number) {
     switch (number) {
@@ -229,7 +221,7 @@ bool Emulator::holds(std::uint32_t address, std::uint32_t size, unsigned access)
 std::uint32_t Emulator::read32(std::uint32_t address) const {
     const std::uint8_t* at = memory(address, 4);
     if (at == nullptr) {
-        throw EmulationFault("read from unmapped memory at " + hex(address));
+        throw EmulationFault("read from unmapped memory at " + hex(address, 8));
     }
     std::uint32_t value;
     std::memcpy(&value, at, 4);
@@ -239,7 +231,7 @@ std::uint32_t Emulator::read32(std::uint32_t address) const {
 double Emulator::read_double(std::uint32_t address) const {
     const std::uint8_t* at = memory(address, 8);
     if (at == nullptr) {
-        throw EmulationFault("read from unmapped memory at " + hex(address));
+        throw EmulationFault("read from unmapped memory at " + hex(address, 8));
     }
     double value;
     std::memcpy(&value, at, 8);
@@ -249,7 +241,7 @@ double Emulator::read_double(std::uint32_t address) const {
 void Emulator::write32(std::uint32_t address, std::uint32_t value) {
     std::uint8_t* at = memory(address, 4);
     if (at == nullptr) {
-        throw EmulationFault("write to unmapped memory at " + hex(address));
+        throw EmulationFault("write to unmapped memory at " + hex(address, 8));
     }
     std::memcpy(at, &value, 4);
 }
@@ -257,7 +249,7 @@ void Emulator::write32(std::uint32_t address, std::uint32_t value) {
 void Emulator::write_double(std::uint32_t address, double value) {
     std::uint8_t* at = memory(address, 8);
     if (at == nullptr) {
-        throw EmulationFault("write to unmapped memory at " + hex(address));
+        throw EmulationFault("write to unmapped memory at " + hex(address, 8));
     }
     std::memcpy(at, &value, 8);
 }
@@ -363,7 +355,7 @@ void Emulator::stop_with_fault(std::string what) {
     if (fault_.empty()) {
         std::uint32_t eip = 0;
         uc_reg_read(uc_, UC_X86_REG_EIP, &eip);
-        fault_ = std::move(what) + " (at " + hex(eip) + ")";
+        fault_ = std::move(what) + " (at " + hex(eip, 8) + ")";
     }
     uc_emu_stop(uc_);
 }
@@ -416,7 +408,7 @@ void Emulator::on_invalid_memory(int type, std::uint64_t address, int size) {
     default:
         break;
     }
-    stop_with_fault(std::string(what) + " at " + hex(address) + " (" + std::to_string(size) +
+    stop_with_fault(std::string(what) + " at " + hex(address, 8) + " (" + std::to_string(size) +
                     " bytes)");
 }
 
@@ -498,15 +490,15 @@ CallOutcome Emulator::call(std::uint32_t target, std::span<const std::uint32_t> 
         throw EmulationFault(fault_);
     }
     if (error == UC_ERR_INSN_INVALID) {
-        throw EmulationFault("executed an illegal instruction (at " + hex(eip) + ")");
+        throw EmulationFault("executed an illegal instruction (at " + hex(eip, 8) + ")");
     }
     if (error != UC_ERR_OK) {
-        throw EmulationFault(std::string("stopped: ") + uc_strerror(error) + " (at " + hex(eip) +
+        throw EmulationFault(std::string("stopped: ") + uc_strerror(error) + " (at " + hex(eip, 8) +
                              ")");
     }
     if (eip != return_address_) {
         throw EmulationFault("ran past its budget of " + std::to_string(rules.instruction_budget) +
-                             " instructions without returning (at " + hex(eip) + ")");
+                             " instructions without returning (at " + hex(eip, 8) + ")");
     }
 
     CallOutcome outcome;

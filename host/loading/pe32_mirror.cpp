@@ -1,5 +1,6 @@
 #include "pe32_mirror.h"
 #include "errors.h"
+#include "hex_text.h"
 #include "pe32_module.h"
 
 #include <cstring>
@@ -172,12 +173,6 @@ MODULE_VAR native_var(const MODULE_VAR32& var) {
             .previous_value = var.previous_value};
 }
 
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 } // namespace
 
 // Reads the module's records from its memory, checked as check_module_records checks a native
@@ -326,7 +321,7 @@ void RecordMirror::build(Walk& walk, Address linkage_address, Address import_tab
         walk.function(header.gauge_callback, "the gauge callback");
     }
     gauge_callback_ = header.gauge_callback;
-    gauge_callback_name_ = "the gauge callback (" + hex(gauge_callback_) + ")";
+    gauge_callback_name_ = "the gauge callback (" + hex(gauge_callback_, 8) + ")";
 
     // The element tree, depth first, each element before its children, children in list order.
     const Address root = walk.read<Address>(header.elements_list, "the gauge's element list");
@@ -619,7 +614,7 @@ void RecordMirror::mirror_element(Walk& walk, Address address, int index) {
     for (std::size_t slot = 0; slot < binding.callbacks.size(); ++slot) {
         binding.callback_names.push_back("the update callback " +
                                          std::string(layout.callback_names[slot]) + " of " + what +
-                                         " (" + hex(binding.callbacks[slot]) + ")");
+                                         " (" + hex(binding.callbacks[slot], 8) + ")");
     }
 }
 
@@ -666,7 +661,7 @@ void RecordMirror::mirror_mouse_rects(Walk& walk, Address first) {
         if (rect.rect_type == MOUSE_RECT_CHILD && rect.target != 0) {
             mirror.target.function = pooled<MOUSE_FUNCTION>(
                 rect.target, "the mouse function of mouse rectangle " + std::to_string(i + 1) +
-                                 " (" + hex(rect.target) + ")");
+                                 " (" + hex(rect.target, 8) + ")");
         } else if (rect.rect_type == MOUSE_RECT_USER && rect.target != 0) {
             mirror.target.tooltip_text =
                 texts_.emplace_back(walk.text(rect.target, "a tooltip text")).c_str();
@@ -741,7 +736,7 @@ std::int32_t RecordMirror::call_mouse(Address function, const std::string& what,
 }
 
 void RecordMirror::call_plain(Address function, const std::string& what) {
-    module_.call(function, {}, false, what + " (" + hex(function) + ")");
+    module_.call(function, {}, false, what + " (" + hex(function, 8) + ")");
 }
 
 } // namespace host::pe32

@@ -1,5 +1,6 @@
 #include "pe32_module.h"
 #include "errors.h"
+#include "hex_text.h"
 #include "module_file_elf.h"
 #include "pe32_mirror.h"
 
@@ -24,12 +25,6 @@ constexpr std::uint32_t teb_process = 0x30;
 constexpr std::uint32_t peb_offset = 0x1000;
 constexpr std::uint32_t gdt_offset = 0x2000;
 constexpr std::uint32_t tls_slots_offset = 0x2100; // the thread's TLS array, one module
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 } // namespace
 
@@ -90,7 +85,7 @@ void Pe32Module::map_image(std::span<const std::uint8_t> file) {
         base_ = headers_.image_base;
     } else if (headers_.relocations_stripped) {
         throw LoadError(file_ + ": cannot load the module: its preferred base " +
-                        hex(headers_.image_base) +
+                        hex(headers_.image_base, 8) +
                         " is taken and it cannot be moved (its relocations are stripped)");
     } else {
         base_ = movable_module_address;
@@ -266,7 +261,7 @@ bool Pe32Module::notify(std::uint32_t reason) {
         for (std::size_t i = 0; i < tls_->callbacks.size(); ++i) {
             const Address callback = tls_->callbacks[i];
             const std::string what =
-                "TLS callback " + std::to_string(i + 1) + " (" + hex(callback) + ") at " + when;
+                "TLS callback " + std::to_string(i + 1) + " (" + hex(callback, 8) + ") at " + when;
             if (!emulator_.holds(callback, 1, x86::executable)) {
                 throw ModuleFault(file_ + ": " + what + " does not point into the module's code");
             }

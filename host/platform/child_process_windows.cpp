@@ -1,9 +1,9 @@
 #include "child_process.h"
+#include "hex_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -52,9 +52,7 @@ std::string ChildOutcome::describe() const {
     if (exited) {
         return "exit code " + std::to_string(exit_code);
     }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(exit_code));
-    return std::string("ended by exception ") + code;
+    return "ended by exception " + hex(static_cast<std::uint32_t>(exit_code), 8);
 }
 
 ChildOutcome run_child(const std::filesystem::path& program,

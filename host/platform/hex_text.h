@@ -8,6 +8,6 @@
 namespace host {
 
 // "0x" and the value in upper-case hex digits, at least `digits` of them.
-std::string hex(std::uint32_t value, int digits = 0);
+std::string hex(std::uint64_t value, int digits = 0);
 
 } // namespace host
