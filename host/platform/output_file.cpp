@@ -343,7 +343,7 @@ OutputFile::OutputFile(const fs::path& path, const std::vector<fs::path>& inputs
         }
         break;
     case Way::replace: {
-        const StoppingSignalsHeld held;
+        [[maybe_unused]] const StoppingSignalsHeld held;
         auto [temporary, descriptor] = create_temporary(path, state.target);
         state.temporary = temporary;
         state.descriptor = descriptor;
