@@ -62,8 +62,8 @@ std::vector<std::filesystem::path> gauge_modules(const std::vector<std::string>&
                 throw UsageError("no gauge modules in " + path);
             }
             modules.insert(modules.end(), found.begin(), found.end());
-        } else if (const auto fault = input_file_fault(path)) {
-            throw UsageError("cannot load the module " + path + ": " + *fault);
+        } else if (const std::string fault = module_file(path); !fault.empty()) {
+            throw UsageError(fault);
         } else {
             modules.emplace_back(path);
         }

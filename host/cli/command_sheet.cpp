@@ -5,7 +5,6 @@
 #include "gauge_instance.h"
 #include "gauge_module.h"
 #include "gauge_renderer.h"
-#include "input_file.h"
 #include "module_resources.h"
 #include "output_file.h"
 #include "progress.h"
@@ -36,8 +35,8 @@ CellRequest parse_cell(const std::string& text) {
     } else {
         cell.module = text;
     }
-    if (const auto fault = input_file_fault(cell.module)) {
-        throw UsageError("cannot load the module " + cell.module + ": " + *fault);
+    if (const std::string fault = module_file(cell.module); !fault.empty()) {
+        throw UsageError(fault);
     }
     if (cell.scenario_file) {
         cell.scenario = read_scenario_file(*cell.scenario_file);
