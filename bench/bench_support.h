@@ -111,6 +111,11 @@ template <class Body> void guarded(benchmark::State& state, Body body) {
     }
 }
 
+// One whole panel update of `gauge` after its default scenario, with the sound module present
+// or absent (update_bench.cpp).
+enum class Sound { present, absent };
+void panel_update(benchmark::State& state, const GaugeFiles& gauge, Sound sound);
+
 // The benchmarks of each file, registered for the given gauges.
 void register_update_benchmarks(const std::vector<GaugeFiles>& gauges);
 void register_text_benchmarks();

@@ -8,16 +8,6 @@ namespace bench {
 
 namespace {
 
-void panel_update(benchmark::State& state, const GaugeFiles& gauge) {
-    guarded(state, [&] {
-        const SoundModulePresent sound_module;
-        DrivenGauge driven(gauge);
-        for (auto _ : state) {
-            driven.panel_update();
-        }
-    });
-}
-
 void update_and_frame(benchmark::State& state, const GaugeFiles& gauge) {
     guarded(state, [&] {
         const SoundModulePresent sound_module;
@@ -37,7 +27,8 @@ void register_emulated_benchmarks(const std::vector<GaugeFiles>& gauges,
                                   const std::vector<GaugeFiles>& dlls) {
     for (const GaugeFiles& dll : dlls) {
         const std::string prefix = "emulated/";
-        benchmark::RegisterBenchmark((prefix + "update/" + dll.name).c_str(), panel_update, dll);
+        benchmark::RegisterBenchmark((prefix + "update/" + dll.name).c_str(), panel_update, dll,
+                                     Sound::present);
         for (const GaugeFiles& gauge : gauges) {
             if (gauge.name == dll.name) {
                 benchmark::RegisterBenchmark((prefix + "frame/" + dll.name + "/native").c_str(),

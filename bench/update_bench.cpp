@@ -7,10 +7,6 @@
 
 namespace bench {
 
-namespace {
-
-enum class Sound { present, absent };
-
 void panel_update(benchmark::State& state, const GaugeFiles& gauge, Sound sound) {
     guarded(state, [&] {
         std::optional<SoundModulePresent> sound_module;
@@ -28,6 +24,8 @@ void panel_update(benchmark::State& state, const GaugeFiles& gauge, Sound sound)
         state.counters["calls"] = update_callback_count(driven.module()) + 2;
     });
 }
+
+namespace {
 
 // The floor of a gauge whose panel update calls `update_calls` update callbacks: the gauge
 // callback with PANEL_SERVICE_PRE_UPDATE, that many update callbacks, and the gauge callback
