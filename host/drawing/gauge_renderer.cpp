@@ -151,11 +151,15 @@ Picture GaugeRenderer::draw(const GaugeInstance& instance, int scale) const {
     return picture;
 }
 
-void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int scale) const {
+const std::vector<ElementResult>& GaugeRenderer::results_of(const GaugeInstance& instance) const {
     if (&instance.module() != &module_) {
         throw std::invalid_argument("the gauge instance is not one of the renderer's module");
     }
-    draw(instance.results(), picture, scale);
+    return instance.results();
+}
+
+void GaugeRenderer::draw(const GaugeInstance& instance, Picture& picture, int scale) const {
+    draw(results_of(instance), picture, scale);
 }
 
 void GaugeRenderer::draw(std::span<const ElementResult> results, Picture& picture,
@@ -171,10 +175,7 @@ void GaugeRenderer::draw(std::span<const ElementResult> results, Picture& pictur
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const GaugeInstance& instance) const {
-    if (&instance.module() != &module_) {
-        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
-    }
-    draw_elements(cr, instance.results());
+    draw_elements(cr, results_of(instance));
 }
 
 void GaugeRenderer::draw_elements(cairo_t* cr, std::span<const ElementResult> results) const {
@@ -194,10 +195,7 @@ void GaugeRenderer::draw_elements(cairo_t* cr, std::span<const ElementResult> re
 
 void GaugeRenderer::draw_element(cairo_t* cr, const GaugeInstance& instance,
                                  std::size_t index) const {
-    if (&instance.module() != &module_) {
-        throw std::invalid_argument("the gauge instance is not one of the renderer's module");
-    }
-    draw_result(cr, instance.results().at(index), index);
+    draw_result(cr, results_of(instance).at(index), index);
 }
 
 void GaugeRenderer::draw_result(cairo_t* cr, const ElementResult& result, std::size_t index) const {

@@ -57,6 +57,9 @@ class GaugeRenderer {
     void draw_element(cairo_t* cr, const GaugeInstance& instance, std::size_t index) const;
 
   private:
+    // The results of `instance`, which must be a gauge of the renderer's module.
+    const std::vector<ElementResult>& results_of(const GaugeInstance& instance) const;
+
     // What an element needs for drawing, looked up once.
     struct Prepared {
         ELEMENT_HEADER* element = nullptr;
