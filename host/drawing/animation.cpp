@@ -77,21 +77,17 @@ void Animation::add(const Picture& frame) {
                                     std::to_string(frame.height()) + " pixels in an animation of " +
                                     std::to_string(width_) + " x " + std::to_string(height_));
     }
+    // The encoder copies the frame, so the picture it is given is a view of the pixels.
+    std::vector<std::uint32_t> pixels = frame.argb_pixels();
     EncoderPicture picture;
     picture.picture.use_argb = 1;
     picture.picture.width = width_;
     picture.picture.height = height_;
+    picture.picture.argb = pixels.data();
+    picture.picture.argb_stride = width_;
     WebPConfig config;
-    if (!WebPPictureAlloc(&picture.picture) || !WebPConfigInit(&config) ||
-        !WebPConfigLosslessPreset(&config, lossless_level)) {
+    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, lossless_level)) {
         throw std::runtime_error("cannot prepare a frame for the WebP encoder");
-    }
-    const std::vector<std::uint32_t> pixels = frame.argb_pixels();
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            picture.picture.argb[static_cast<std::size_t>(y) * picture.picture.argb_stride + x] =
-                pixels[static_cast<std::size_t>(y) * width_ + x];
-        }
     }
     if (!WebPAnimEncoderAdd(encoder_.get(), &picture.picture, start_of(frames_), &config)) {
         throw std::runtime_error(std::string("cannot add frame ") + std::to_string(frames_ + 1) +
