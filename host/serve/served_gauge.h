@@ -68,7 +68,6 @@ class ServedGauge {
     std::string name() const { return loaded_->module.name(); }
     int width() const { return loaded_->renderer.width(); }
     int height() const { return loaded_->renderer.height(); }
-    int generation() const { return generation_; }
 
     // One panel update.
     void frame();

@@ -58,16 +58,16 @@ PrivateCopy::~PrivateCopy() {
     std::filesystem::remove_all(directory_, error);
 }
 
-ServedModule::ServedModule(const std::filesystem::path& file, const std::filesystem::path& copy,
-                           HostServices& services, FontLibrary& fonts)
-    : file(file), module(copy, services), resources(module), renderer(module, resources, fonts) {}
+ServedModule::ServedModule(const std::filesystem::path& copy, HostServices& services,
+                           FontLibrary& fonts)
+    : module(copy, services), resources(module), renderer(module, resources, fonts) {}
 
 std::unique_ptr<ServedModule> load_module(const std::filesystem::path& file, HostServices& services,
                                           FontLibrary& fonts) {
     const PrivateCopy copy(file);
     const std::string copied = copy.path().string();
     try {
-        return std::make_unique<ServedModule>(file, copy.path(), services, fonts);
+        return std::make_unique<ServedModule>(copy.path(), services, fonts);
     } catch (const LoadError& error) {
         // The faults found in the copy are the file's own.
         throw LoadError(replace_all(error.what(), copied, file.string()));

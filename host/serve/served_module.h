@@ -54,11 +54,9 @@ class PrivateCopy {
 };
 
 struct ServedModule {
-    // Loads the module from `copy`, a private copy of `file`.
-    ServedModule(const std::filesystem::path& file, const std::filesystem::path& copy,
-                 HostServices& services, FontLibrary& fonts);
+    // Loads the module from `copy`, a private copy of the file served.
+    ServedModule(const std::filesystem::path& copy, HostServices& services, FontLibrary& fonts);
 
-    std::filesystem::path file; // the file as named to the server
     GaugeModule module;
     ModuleResources resources;
     GaugeRenderer renderer;
