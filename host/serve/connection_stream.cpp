@@ -110,7 +110,7 @@ bool ConnectionStream::is_writable() const {
     return wait(POLLOUT, Clock::now() + limits_.silence);
 }
 
-void ConnectionStream::overran(const char* status, const std::string& message) {
+void ConnectionStream::refuse(const char* status, const std::string& message) {
     const std::string body = nlohmann::json{{"error", message}}.dump();
     const std::string answer =
         std::string("HTTP/1.1 ") + status +
@@ -125,20 +125,20 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         return -1;
     }
     if (request_read_ >= limits_.request_bytes) {
-        overran("431 Request Header Fields Too Large",
-                "the request is longer than " + std::to_string(limits_.request_bytes) + " bytes");
+        refuse("431 Request Header Fields Too Large",
+               "the request is longer than " + std::to_string(limits_.request_bytes) + " bytes");
         return -1;
     }
     size = std::min(size, limits_.request_bytes - request_read_);
     if (begin_ == end_) {
         if (!is_readable()) {
             if (!stopping_) {
-                overran("408 Request Timeout",
-                        Clock::now() >= request_deadline_
-                            ? "the request did not arrive whole within " +
-                                  std::to_string(limits_.request_time.count()) + " ms"
-                            : "nothing of the request came for " +
-                                  std::to_string(limits_.silence.count()) + " ms");
+                refuse("408 Request Timeout",
+                       Clock::now() >= request_deadline_
+                           ? "the request did not arrive whole within " +
+                                 std::to_string(limits_.request_time.count()) + " ms"
+                           : "nothing of the request came for " +
+                                 std::to_string(limits_.silence.count()) + " ms");
             }
             return -1;
         }

@@ -47,6 +47,12 @@ class ConnectionStream : public httplib::Stream {
     // is closed.
     bool overrun() const { return overrun_; }
 
+    // Answers with `status` and the JSON error naming `message`, and takes nothing more
+    // written on the connection: for a connection refused before any request is read, and for
+    // a request that overran its limits, which the library cannot answer once its reading has
+    // failed.
+    void refuse(const char* status, const std::string& message);
+
     // The client's address, numeric.
     const std::string& peer() const { return peer_; }
 
@@ -62,9 +68,6 @@ class ConnectionStream : public httplib::Stream {
     // Waits until the socket can be read (POLLIN) or written (POLLOUT), until `deadline`, in
     // short steps so as to notice the server stopping.
     bool wait(short events, Clock::time_point deadline) const;
-    // Answers the request with an error, as the library cannot once its reading has failed,
-    // and takes nothing more written on the connection.
-    void overran(const char* status, const std::string& message);
 
     socket_t socket_;
     ConnectionLimits limits_;

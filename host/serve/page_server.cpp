@@ -85,14 +85,10 @@ class PageServer::HttpServer : public httplib::Server {
         ConnectionStream connection(socket, limits_.connection, stopping_);
         const std::optional<AddressCounts::Ticket> ticket = counts_.admit(connection.peer());
         if (!ticket) {
-            const std::string body =
-                error_json("too many connections from " + connection.peer() + ": " +
-                           std::to_string(counts_.limit()) + " are open; close some and try again");
-            const std::string answer =
-                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                "Content-Length: " +
-                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            connection.write(answer.data(), answer.size());
+            connection.refuse("503 Service Unavailable", "too many connections from " +
+                                                             connection.peer() + ": " +
+                                                             std::to_string(counts_.limit()) +
+                                                             " are open; close some and try again");
             return false;
         }
         while (is_running() && connection.next_request()) {
