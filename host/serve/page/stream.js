@@ -54,14 +54,6 @@ function restartSoon() {
     }, 0);
 }
 
-function send(port, message) {
-    if (message.png) {
-        port.postMessage({...message, png: message.png.slice(0)});
-    } else {
-        port.postMessage(message);
-    }
-}
-
 function watching(watch, gauge, scale) {
     return watch && watch.gauge === gauge && (scale === undefined || watch.scale === scale);
 }
@@ -71,14 +63,14 @@ function deliver(header, payload) {
     case "gauges":
         latest.gauges = header;
         for (const port of pages.keys()) {
-            send(port, header);
+            port.postMessage(header);
         }
         break;
     case "state":
         latest.states.set(header.gauge, header);
         for (const [port, watch] of pages) {
             if (watching(watch, header.gauge)) {
-                send(port, header);
+                port.postMessage(header);
             }
         }
         break;
@@ -91,7 +83,7 @@ function deliver(header, payload) {
             unchanged: false, png: before.png} : message);
         for (const [port, watch] of pages) {
             if (watching(watch, header.gauge, header.scale)) {
-                send(port, message);
+                port.postMessage(message);
             }
         }
         break;
@@ -231,7 +223,7 @@ function join(port) {
                     port.postMessage(state);
                 }
                 if (frame) {
-                    send(port, frame);
+                    port.postMessage(frame);
                 }
             }
             restartSoon();
