@@ -25,6 +25,8 @@ struct ElementResult {
     std::string text;
     std::uint32_t flags = 0;
     bool updated = false;
+
+    bool operator==(const ElementResult&) const = default;
 };
 
 // A fault in how a callback used its text buffer.

@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -13,11 +12,7 @@ namespace {
 // The renderer draws a frame from the update's results alone, so equal results draw the same
 // picture.
 bool same_picture(const UpdateResults& a, const UpdateResults& b) {
-    return a.generation == b.generation &&
-           std::ranges::equal(a.results, b.results, [](const auto& x, const auto& y) {
-               return x.values == y.values && x.value_count == y.value_count && x.text == y.text &&
-                      x.flags == y.flags && x.updated == y.updated;
-           });
+    return a.generation == b.generation && a.results == b.results;
 }
 
 } // namespace
