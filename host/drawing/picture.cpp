@@ -11,10 +11,11 @@ cairo_status_t append_png_bytes(void* closure, const unsigned char* data, unsign
     return CAIRO_STATUS_SUCCESS;
 }
 
+// Most pixels of a gauge are opaque or clear, and stay as they are.
 std::uint32_t unpremultiplied(std::uint32_t pixel) {
     const std::uint32_t alpha = pixel >> 24;
-    if (alpha == 0) {
-        return 0;
+    if (alpha == 0xFF || alpha == 0) {
+        return pixel;
     }
     const auto channel = [&](int shift) {
         return (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha;
@@ -53,19 +54,24 @@ std::uint32_t Picture::argb(int x, int y) const {
 }
 
 std::vector<std::uint32_t> Picture::argb_pixels() const {
+    std::vector<std::uint32_t> pixels;
+    argb_pixels(pixels);
+    return pixels;
+}
+
+void Picture::argb_pixels(std::vector<std::uint32_t>& pixels) const {
     cairo_surface_flush(surface_.get());
     const unsigned char* data = cairo_image_surface_get_data(surface_.get());
     const int stride = cairo_image_surface_get_stride(surface_.get());
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(static_cast<std::size_t>(width_) * height_);
+    pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint32_t* out = pixels.data() + static_cast<std::ptrdiff_t>(y) * width_;
         for (int x = 0; x < width_; ++x) {
-            pixels.push_back(unpremultiplied(row[x]));
+            out[x] = unpremultiplied(row[x]);
         }
     }
-    return pixels;
 }
 
 std::string Picture::png() const {

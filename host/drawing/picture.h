@@ -29,6 +29,8 @@ class Picture {
     std::uint32_t rgb(int x, int y) const { return argb(x, y) & 0x00FFFFFF; }
     // Every pixel as argb() gives it, row by row from the top.
     std::vector<std::uint32_t> argb_pixels() const;
+    // The same into `pixels`, whose room is kept from one call to the next.
+    void argb_pixels(std::vector<std::uint32_t>& pixels) const;
 
     // The picture encoded as PNG. Throws std::runtime_error when cairo cannot encode it.
     std::string png() const;

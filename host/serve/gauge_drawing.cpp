@@ -18,33 +18,10 @@ bool same_picture(const UpdateResults& a, const UpdateResults& b) {
 } // namespace
 
 std::string encode_png(const Picture& picture, PngRoom& room) {
-    // The picture's pixels are native-endian 32-bit words, alpha premultiplied; PNG wants it
-    // not. Most pixels are opaque or clear, and stay as they are.
-    cairo_surface_t* surface = picture.surface();
-    cairo_surface_flush(surface);
+    // The picture keeps its alpha premultiplied; PNG wants it straight.
+    picture.argb_pixels(room.pixels);
     const int width = picture.width();
     const int height = picture.height();
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    std::vector<std::uint32_t>& straight = room.pixels;
-    straight.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
-        std::uint32_t* out = straight.data() + std::ptrdiff_t{y} * width;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = row[x];
-            const std::uint32_t alpha = pixel >> 24;
-            if (alpha == 0xFF || alpha == 0) {
-                out[x] = pixel;
-                continue;
-            }
-            const auto channel = [&](int shift) {
-                return (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha;
-            };
-            out[x] = alpha << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
-        }
-    }
-
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -55,7 +32,7 @@ std::string encode_png(const Picture& picture, PngRoom& room) {
     image.flags = PNG_IMAGE_FLAG_FAST;
     room.png.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = room.png.size();
-    if (png_image_write_to_memory(&image, room.png.data(), &size, 0, straight.data(), width * 4,
+    if (png_image_write_to_memory(&image, room.png.data(), &size, 0, room.pixels.data(), width * 4,
                                   nullptr) == 0) {
         const std::string message = image.message;
         png_image_free(&image);
