@@ -1,6 +1,6 @@
 #include "dynamic_library.h"
 #include "errors.h"
-#include "input_file.h"
+#include "loaded_module.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -42,9 +42,7 @@ std::vector<ImageRange> sections_of(HMODULE module) {
 } // namespace
 
 void DynamicLibrary::check_file(const std::filesystem::path& path) {
-    if (const auto fault = input_file_fault(path)) {
-        throw LoadError(path.string() + ": cannot load the module: " + *fault);
-    }
+    check_regular_file(path);
 }
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& path) : path_(path) {

@@ -14,15 +14,13 @@
 
 namespace host {
 
-namespace {
-
-// Refuses a path that is not a regular file before it is opened: a FIFO would wait for a
-// writer, a directory reads as nothing.
 void check_regular_file(const std::filesystem::path& path) {
     if (const auto fault = input_file_fault(path)) {
         throw LoadError(path.string() + ": cannot load the module: " + *fault);
     }
 }
+
+namespace {
 
 #if defined(PANELHOST_EMULATES)
 // Whether the file starts as a Windows module does, with "MZ": the emulator takes it, the

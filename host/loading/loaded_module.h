@@ -44,6 +44,10 @@ class LoadedModule {
     virtual bool emulated() const { return false; }
 };
 
+// Refuses a path that is not a regular file, before anything opens it: a FIFO would wait for a
+// writer, a directory reads as nothing. Throws LoadError naming the file and what it is.
+void check_regular_file(const std::filesystem::path& path);
+
 // Makes the checks of the file that loading it begins with, without loading it: that it is a
 // regular file, and the checks its backend makes of the file itself (an ELF module's headers
 // and machine, a DLL's headers). Throws LoadError naming the file and the fault.

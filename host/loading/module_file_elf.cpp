@@ -1,7 +1,7 @@
 #include "module_file_elf.h"
 #include "errors.h"
 #include "hex_text.h"
-#include "input_file.h"
+#include "loaded_module.h"
 #include "resource_pack.h"
 
 #include <gelf.h>
@@ -94,9 +94,7 @@ std::uint32_t word_at(std::span<const std::uint8_t> data, std::size_t at) {
 } // namespace
 
 std::vector<std::uint8_t> read_module_file(const std::filesystem::path& path) {
-    if (const auto fault = input_file_fault(path)) {
-        throw LoadError(path.string() + ": cannot load the module: " + *fault);
-    }
+    check_regular_file(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw LoadError(path.string() +
