@@ -34,6 +34,7 @@ const page = {
     lastKeyEvent: -1,
     choices: 0,         // gauges chosen so far
     generationShown: 0, // the load of the gauge's module its description is of
+    describing: null,   // the description on its way after a reload, {name, promise}
     frame: {pending: null, painting: false},
     painted: [],        // times pictures were painted, in the last second
     shown: [],          // times frames were shown, painted or unchanged, in the last second
@@ -591,8 +592,17 @@ async function joinStream() {
 
 // Choosing a gauge
 
+// Frames and states that arrive while the description is on its way wait for the same one.
 async function describeGauge(name) {
-    const gauge = await getJSON(`/api/gauges/${encodeURIComponent(name)}`);
+    if (page.describing?.name !== name) {
+        const promise = getJSON(`/api/gauges/${encodeURIComponent(name)}`).finally(() => {
+            if (page.describing?.promise === promise) {
+                page.describing = null;
+            }
+        });
+        page.describing = {name, promise};
+    }
+    const gauge = await page.describing.promise;
     if (page.gauge && page.gauge.name === name) {
         page.gauge = gauge;
         page.generationShown = gauge.generation;
