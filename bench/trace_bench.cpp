@@ -9,6 +9,7 @@
 // in it the resident memory of the forked copy of this benchmark program that exec replaced,
 // tens of MiB by the time these benchmarks run.
 #include "bench_support.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -22,8 +23,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace bench {
 
@@ -64,13 +63,12 @@ long run_and_measure(const std::vector<std::string>& arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    std::string search =
-        "LD_LIBRARY_PATH=" + std::filesystem::path(SOUND_DOUBLE).parent_path().string();
-    std::vector<char*> environment{search.data()};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "LD_LIBRARY_PATH=", 16) != 0) {
-            environment.push_back(*variable);
-        }
+    std::vector<std::string> environment_texts =
+        host::environment_with({{host::library_search_variable,
+                                 std::filesystem::path(SOUND_DOUBLE).parent_path().string()}});
+    std::vector<char*> environment;
+    for (std::string& text : environment_texts) {
+        environment.push_back(text.data());
     }
     environment.push_back(nullptr);
     const pid_t child = fork();

@@ -32,6 +32,11 @@ ChildOutcome run_child(const std::filesystem::path& program,
                        const std::vector<std::string>& arguments,
                        const std::vector<EnvironmentChange>& changes);
 
+#ifndef _WIN32
+// The environment of this process changed by `changes`, as "NAME=VALUE" texts for exec.
+std::vector<std::string> environment_with(const std::vector<EnvironmentChange>& changes);
+#endif
+
 // The name of the variable through which the platform's library search finds "GaugeSound",
 // and the separator of its list of directories.
 extern const char* const library_search_variable;

@@ -27,9 +27,7 @@ std::string ChildOutcome::describe() const {
     return "killed by signal " + std::to_string(signal) + " (" + (name ? name : "unknown") + ")";
 }
 
-ChildOutcome run_child(const std::filesystem::path& program,
-                       const std::vector<std::string>& arguments,
-                       const std::vector<EnvironmentChange>& changes) {
+std::vector<std::string> environment_with(const std::vector<EnvironmentChange>& changes) {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -45,10 +43,17 @@ ChildOutcome run_child(const std::filesystem::path& program,
             environment.erase(name);
         }
     }
-    std::vector<std::string> environment_texts;
+    std::vector<std::string> texts;
     for (const auto& [name, value] : environment) {
-        environment_texts.push_back(name + "=" + value);
+        texts.push_back(name + "=" + value);
     }
+    return texts;
+}
+
+ChildOutcome run_child(const std::filesystem::path& program,
+                       const std::vector<std::string>& arguments,
+                       const std::vector<EnvironmentChange>& changes) {
+    std::vector<std::string> environment_texts = environment_with(changes);
     std::vector<char*> envp;
     for (std::string& text : environment_texts) {
         envp.push_back(text.data());
