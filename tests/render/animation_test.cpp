@@ -169,14 +169,8 @@ TEST(Animation, RenderCommandWritesOneFramePerPanelUpdate) {
     ASSERT_FALSE(decoded.frames.empty());
 
     // The last frame is the picture --output writes.
-    cairo_surface_t* last = cairo_image_surface_create_from_png(png.c_str());
-    ASSERT_EQ(cairo_surface_status(last), CAIRO_STATUS_SUCCESS);
-    host::Picture picture(decoded.width, decoded.height);
-    cairo_t* cr = cairo_create(picture.surface());
-    cairo_set_source_surface(cr, last, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(last);
-    EXPECT_EQ(differing(decoded.frames.back(), picture.argb_pixels(), 2), 0);
-    EXPECT_GT(differing(decoded.frames.front(), picture.argb_pixels(), 2), 100);
+    const std::optional<host::Picture> picture = render_test::read_png(png);
+    ASSERT_TRUE(picture) << "cannot read " << png;
+    EXPECT_EQ(differing(decoded.frames.back(), picture->argb_pixels(), 2), 0);
+    EXPECT_GT(differing(decoded.frames.front(), picture->argb_pixels(), 2), 100);
 }

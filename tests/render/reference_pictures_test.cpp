@@ -7,6 +7,7 @@
 // directory, and the failure names them with the box the differences lie in. After an intended
 // change, `./project.sh references` draws the references again.
 #include "child_process.h"
+#include "render_harness.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,11 +77,6 @@ std::vector<Case> cases() {
     return found;
 }
 
-struct SurfaceRelease {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-
 // A picture as 0xAARRGGBB pixels (premultiplied, as cairo keeps them).
 struct Image {
     int width = 0;
@@ -90,24 +86,17 @@ struct Image {
 };
 
 // The PNG file at `path`; an empty image when it cannot be read.
-Image read_png(const fs::path& path) {
-    const Surface surface(cairo_image_surface_create_from_png(path.c_str()));
+Image read_image(const fs::path& path) {
     Image image;
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    const std::optional<host::Picture> picture = render_test::read_png(path);
+    if (!picture) {
         return image;
     }
-    // Whatever format the file was read in, as ARGB32.
-    image.width = cairo_image_surface_get_width(surface.get());
-    image.height = cairo_image_surface_get_height(surface.get());
-    const Surface argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-    cairo_t* cr = cairo_create(argb.get());
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(argb.get());
-    const unsigned char* data = cairo_image_surface_get_data(argb.get());
-    const int stride = cairo_image_surface_get_stride(argb.get());
+    image.width = picture->width();
+    image.height = picture->height();
+    cairo_surface_flush(picture->surface());
+    const unsigned char* data = cairo_image_surface_get_data(picture->surface());
+    const int stride = cairo_image_surface_get_stride(picture->surface());
     for (int y = 0; y < image.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
         image.pixels.insert(image.pixels.end(), row, row + image.width);
@@ -154,7 +143,7 @@ Difference compare(const Image& reference, const Image& picture) {
 
 // The reference faded to a dim grey, with every pixel that differs in red.
 void write_difference(const Image& reference, const Image& picture, const fs::path& path) {
-    const Surface surface(
+    const host::SurfaceHandle surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, reference.width, reference.height));
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -200,11 +189,11 @@ TEST_P(ReferencePicture, MatchesTheCommittedReference) {
         << outcome.describe();
 
     const fs::path reference_path = references / c.gauge / picture_name(c);
-    const Image reference = read_png(reference_path);
+    const Image reference = read_image(reference_path);
     ASSERT_GT(reference.width, 0) << "no reference picture " << reference_path.string() << " for "
                                   << c.scenario.string()
                                   << "; draw it with ./project.sh references and look at it";
-    const Image picture = read_png(picture_path);
+    const Image picture = read_image(picture_path);
     ASSERT_EQ(picture.width, reference.width) << picture_path.string();
     ASSERT_EQ(picture.height, reference.height) << picture_path.string();
 

@@ -2,6 +2,7 @@
 // panel update and is drawn.
 #pragma once
 
+#include "cairo_handles.h"
 #include "font_library.h"
 #include "gauge_instance.h"
 #include "gauge_module.h"
@@ -12,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 
 namespace render_test {
 
@@ -20,6 +23,21 @@ namespace render_test {
 inline host::FontLibrary& fonts() {
     static host::FontLibrary library(host::find_font_config());
     return library;
+}
+
+// The PNG file at `path` as a picture; nullopt when it cannot be read.
+inline std::optional<host::Picture> read_png(const std::filesystem::path& path) {
+    const host::SurfaceHandle file(cairo_image_surface_create_from_png(path.c_str()));
+    if (cairo_surface_status(file.get()) != CAIRO_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    host::Picture picture(cairo_image_surface_get_width(file.get()),
+                          cairo_image_surface_get_height(file.get()));
+    const host::ContextHandle cr(cairo_create(picture.surface()));
+    cairo_set_source_surface(cr.get(), file.get(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    return picture;
 }
 
 using Variables = std::map<std::uint32_t, double>;
